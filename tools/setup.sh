@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages tankflow builds, runs and tests with, when any is missing.
+# Used by both README commands and by CI; safe to run again.
+set -euo pipefail
+
+packages=(
+    g++                  # compiler
+    cmake                # build system (3.25 on Debian 12)
+    ninja-build          # build tool
+    pkg-config           # finds SDL2, libepoxy and libspng
+    libgtest-dev         # unit tests
+    libbenchmark-dev     # tankflow-bench
+    libsdl2-dev          # windows, input, message boxes, GL context
+    libepoxy-dev         # GL function loading
+    libspng-dev          # PNG decoding
+    zlib1g-dev           # libspng's inflate
+    libgl1-mesa-dri      # llvmpipe: software GL where there is no GPU
+    libegl-mesa0         # EGL for the display-less GL context
+    xvfb                 # headless X server for the tests
+    xauth                # xvfb-run needs it
+    xdotool              # synthetic input in the end-to-end tests
+    clang                # libFuzzer for the fuzz targets
+    libclang-rt-14-dev   # clang's sanitizer and fuzzer runtimes
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+echo "setup: installing ${missing[*]}" >&2
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
