@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr SHORT KeyDownBit = static_cast<SHORT>(0x8000);  // as Win32 sets it; 0x80 is within it
+constexpr SHORT KeyDownState = static_cast<SHORT>(0xFF80);  // as Win32 reports a key held down
 std::array<bool, 256> keyDown{};
 
 }  // namespace
@@ -14,7 +14,7 @@ SHORT GetKeyState(int nVirtKey)
 {
     if (nVirtKey < 0 || nVirtKey >= static_cast<int>(keyDown.size()))
         return 0;
-    return keyDown[static_cast<std::size_t>(nVirtKey)] ? static_cast<SHORT>(KeyDownBit | 0x80) : SHORT{0};
+    return keyDown[static_cast<std::size_t>(nVirtKey)] ? KeyDownState : SHORT{0};
 }
 
 void SetKeyStateDown(int virtualKey, bool down)

@@ -1,12 +1,9 @@
 // Key state of the window's input queue, as GetKeyState reports it: the state as
-// of the last key message the message pump took from the queue.
+// of the last key message taken from the queue.
 #pragma once
 
-using SHORT = short;
+#include "Win32.h"
 
-// Bit 0x80 of the result is set while the key is down.
-SHORT GetKeyState(int nVirtKey);
-
-// Records a key going down or up. The message pump calls it as it takes each key
-// message from the queue; tests call it directly.
+// Records a key going down or up. The message queue calls it as it takes each key
+// message; tests call it directly.
 void SetKeyStateDown(int virtualKey, bool down);
