@@ -47,8 +47,13 @@ public:
     // Allocates the grid and resets it. On an allocation failure the grid stays
     // empty (dimensions 0, null arrays) and the result is false.
     bool Create();
+    // Both buffers back to a closed tank at rest: face cells Solid, inner cells
+    // Fluid. The density and velocity fields keep their contents.
     void Reset();
+    // Frees the arrays; the dimensions stay. Safe to repeat and before Create.
     virtual void Release();
+    // One time step: collide and push every cell, then exchange the buffers.
+    // The fields then describe the grid as it was before the step.
     void Step();
 
     int CellIndex(int x, int y, int z) const { return x + nx * (y + ny * z); }
@@ -58,7 +63,11 @@ public:
     // Density of the cell; its velocity goes to x, y and z of velocityOut.
     static float ComputeMoments(const LatticeCell& cell, VelocityEntry& velocityOut);
 
+    // Collides one cell of currentCells in place and returns its density (0 for
+    // Solid cells); velocityOut is the cell's velocityField entry.
     float Collide(LatticeCell& cell, VelocityEntry& velocityOut);
+    // Pushes the populations of cell (x, y, z) of currentCells into its
+    // neighbours in nextCells; pushes off the grid are dropped.
     void StreamCell(int x, int y, int z);
 
     std::int32_t nx = 0;
