@@ -8,7 +8,7 @@
 //
 // Where it differs from Win32:
 // - Window frame: SDL's window size is its client size. AdjustWindowRect and
-//   CreateWindowExA agree on a fixed frame (see WindowFrame.h), so a window created
+//   CreateWindowExA agree on a fixed frame (see Window.cpp), so a window created
 //   with the outer size AdjustWindowRect gives has exactly the requested client area.
 // - Messages: only the ones below exist. The message filters of PeekMessageA and
 //   GetMessageA (window, first, last) are ignored: the queue is read as a whole.

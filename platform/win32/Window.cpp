@@ -1,0 +1,249 @@
+// Window classes and windows: each window is an SDL window created with OpenGL,
+// hidden until shown, whose SDL size is the client area.
+#include "MessageQueue.h"
+#include "ShiftJis.h"
+#include "SdlVideo.h"
+#include "Win32Sdl.h"
+#include "WindowRegistry.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+struct Win32Cursor {};
+
+namespace {
+
+// The frame and caption that AdjustWindowRect adds around a client area and that
+// CreateWindowExA takes off again, in pixels. Fixed values of a classic sizable
+// frame: SDL places and sizes the client area; any real decoration is the window
+// manager's own, outside it.
+constexpr DWORD CaptionStyle     = 0x00C00000;  // WS_CAPTION
+constexpr DWORD SizingFrameStyle = 0x00040000;  // WS_THICKFRAME
+constexpr LONG  FrameThickness   = 8;           // left, right and bottom edges
+constexpr LONG  CaptionHeight    = 23;          // title bar, above the top edge
+
+struct WindowClass {
+    std::string name;
+    WNDPROC windowProcedure;
+    ATOM atom;
+    int windowCount;
+};
+
+// A window's record; the handle points at it. Records live until process exit,
+// so a handle of a destroyed window is still safe to pass around.
+struct WindowRecord : Win32Window {
+    WindowClass* windowClass;
+    WNDPROC windowProcedure;
+    Uint32 sdlWindowId;
+    bool destroying;
+};
+
+struct WindowState {
+    std::vector<std::unique_ptr<WindowClass>> classes;
+    std::vector<std::unique_ptr<WindowRecord>> windows;
+    ATOM nextAtom = 0xC000;  // Win32 gives registered classes atoms from 0xC000
+    HWND capture = nullptr;
+    Win32Cursor arrowCursor;
+};
+
+WindowState state;
+
+RECT FrameOf(DWORD style)
+{
+    RECT frame{0, 0, 0, 0};
+    if ((style & SizingFrameStyle) != 0)
+        frame = {FrameThickness, FrameThickness, FrameThickness, FrameThickness};
+    if ((style & CaptionStyle) == CaptionStyle)
+        frame.top += CaptionHeight;
+    return frame;
+}
+
+WindowClass* FindClass(LPCSTR name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const auto& windowClass : state.classes) {
+        if (strcasecmp(windowClass->name.c_str(), name) == 0)  // class names ignore case in Win32
+            return windowClass.get();
+    }
+    return nullptr;
+}
+
+WindowRecord* LiveWindow(HWND hWnd)
+{
+    for (const auto& window : state.windows) {
+        if (window.get() == hWnd)
+            return window->sdlWindow != nullptr ? window.get() : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
+{
+    // SDL windows show the arrow by default; the handle only has to be valid.
+    if (hInstance != nullptr || lpCursorName != IDC_ARROW)
+        return nullptr;
+    return &state.arrowCursor;
+}
+
+ATOM RegisterClassExA(const WNDCLASSEXA* lpWndClass)
+{
+    if (lpWndClass == nullptr || lpWndClass->cbSize != sizeof(WNDCLASSEXA) ||
+        lpWndClass->lpfnWndProc == nullptr || lpWndClass->lpszClassName == nullptr ||
+        lpWndClass->lpszClassName[0] == '\0' || FindClass(lpWndClass->lpszClassName) != nullptr)
+        return 0;
+    const ATOM atom = state.nextAtom++;
+    state.classes.push_back(std::make_unique<WindowClass>(
+        WindowClass{lpWndClass->lpszClassName, lpWndClass->lpfnWndProc, atom, 0}));
+    return atom;
+}
+
+BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE)
+{
+    // As in Win32, a class whose windows still exist stays registered.
+    WindowClass* windowClass = FindClass(lpClassName);
+    if (windowClass == nullptr || windowClass->windowCount > 0)
+        return FALSE;
+    std::erase_if(state.classes, [&](const auto& entry) { return entry.get() == windowClass; });
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(RECT* lpRect, DWORD dwStyle, BOOL bMenu)
+{
+    if (lpRect == nullptr || bMenu)  // this layer has no menus
+        return FALSE;
+    const RECT frame = FrameOf(dwStyle);
+    lpRect->left -= frame.left;
+    lpRect->top -= frame.top;
+    lpRect->right += frame.right;
+    lpRect->bottom += frame.bottom;
+    return TRUE;
+}
+
+int GetSystemMetrics(int nIndex)
+{
+    SDL_DisplayMode mode;
+    if (!EnsureSdlVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return 0;
+    switch (nIndex) {
+    case SM_CXSCREEN: return mode.w;
+    case SM_CYSCREEN: return mode.h;
+    default:          return 0;
+    }
+}
+
+HWND CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                     int X, int Y, int nWidth, int nHeight, HWND, HMENU, HINSTANCE, LPVOID)
+{
+    WindowClass* windowClass = FindClass(lpClassName);
+    if (windowClass == nullptr || !EnsureSdlVideo())
+        return nullptr;
+
+    const RECT frame = FrameOf(dwStyle);
+    const int clientWidth = std::max(1, nWidth - static_cast<int>(frame.left + frame.right));
+    const int clientHeight = std::max(1, nHeight - static_cast<int>(frame.top + frame.bottom));
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if ((dwStyle & SizingFrameStyle) != 0)
+        flags |= SDL_WINDOW_RESIZABLE;
+    const std::string title = ShiftJisToUtf8(lpWindowName != nullptr ? lpWindowName : "");
+    SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), X + frame.left, Y + frame.top,
+                                             clientWidth, clientHeight, flags);
+    if (sdlWindow == nullptr)
+        return nullptr;
+
+    auto record = std::make_unique<WindowRecord>();
+    record->sdlWindow = sdlWindow;
+    record->windowClass = windowClass;
+    record->windowProcedure = windowClass->windowProcedure;
+    record->sdlWindowId = SDL_GetWindowID(sdlWindow);
+    record->destroying = false;
+    ++windowClass->windowCount;
+    state.windows.push_back(std::move(record));
+    return state.windows.back().get();
+}
+
+BOOL ShowWindow(HWND hWnd, int)
+{
+    WindowRecord* window = LiveWindow(hWnd);
+    if (window == nullptr)
+        return FALSE;
+    const bool wasVisible = (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN) != 0;
+    SDL_ShowWindow(window->sdlWindow);
+    SDL_RaiseWindow(window->sdlWindow);  // shown windows are activated, as in Win32
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND hWnd)
+{
+    // Nothing is painted by the window itself: the device presents into it.
+    return LiveWindow(hWnd) != nullptr ? TRUE : FALSE;
+}
+
+BOOL DestroyWindow(HWND hWnd)
+{
+    WindowRecord* window = LiveWindow(hWnd);
+    if (window == nullptr || window->destroying)
+        return FALSE;
+    window->destroying = true;
+    if (state.capture == hWnd)
+        ReleaseCapture();
+    window->windowProcedure(hWnd, WM_DESTROY, 0, 0);
+    SDL_DestroyWindow(window->sdlWindow);
+    window->sdlWindow = nullptr;
+    --window->windowClass->windowCount;
+    DropWindowMessages(hWnd);
+    return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM)
+{
+    if (Msg == WM_CLOSE)
+        DestroyWindow(hWnd);
+    return 0;
+}
+
+HWND SetCapture(HWND hWnd)
+{
+    const HWND previous = state.capture;
+    if (LiveWindow(hWnd) == nullptr)
+        return previous;
+    state.capture = hWnd;
+    // Fails when no window has the keyboard focus; SDL's own capture while a button
+    // is held still keeps the moves coming then.
+    SDL_CaptureMouse(SDL_TRUE);
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    if (state.capture != nullptr) {
+        state.capture = nullptr;
+        SDL_CaptureMouse(SDL_FALSE);
+    }
+    return TRUE;
+}
+
+HWND FindWindowBySdlId(Uint32 sdlWindowId)
+{
+    for (const auto& window : state.windows) {
+        if (window->sdlWindow != nullptr && window->sdlWindowId == sdlWindowId)
+            return window.get();
+    }
+    return nullptr;
+}
+
+HWND CaptureWindow()
+{
+    return state.capture;
+}
+
+LRESULT CallWindowProcedure(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    const WindowRecord* window = LiveWindow(hWnd);
+    return window != nullptr ? window->windowProcedure(hWnd, Msg, wParam, lParam) : 0;
+}
