@@ -1,0 +1,105 @@
+// The lattice step in million cell updates per second, against the floor every
+// step has: copying one population buffer once.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "FluidFlow.h"
+
+namespace {
+
+constexpr std::size_t PopulationBufferBytes = FluidFlow::CellCount * sizeof(LatticeCell);
+
+// The demo's situation: a plate obstacle and five inflow cells driven every
+// frame, so the step works on real flow rather than on a grid at rest.
+constexpr int InflowCells[5][3] = {
+    {3, 12, 12},
+    {3, 11, 12},
+    {3, 13, 12},
+    {3, 12, 11},
+    {3, 12, 13},
+};
+
+void DriveInflow(FluidFlow& flow)
+{
+    for (const auto& c : InflowCells) {
+        const int i = flow.CellIndex(c[0], c[1], c[2]);
+        FluidFlow::ImposeVelocity(flow.currentCells[i], {0.15f, 0.02f, -0.01f});
+        FluidFlow::ImposeVelocity(flow.nextCells[i], {0.15f, 0.02f, -0.01f});
+    }
+}
+
+void MakeFlowingGrid(FluidFlow& flow)
+{
+    flow.Create();
+    for (int z = 6; z < 18; ++z) {
+        for (int y = 4; y < 16; ++y) {
+            const int i = flow.CellIndex(12, y, z);
+            FluidFlow::SetCell(flow.currentCells[i], Solid);
+            FluidFlow::SetCell(flow.nextCells[i], Solid);
+        }
+    }
+    for (int step = 0; step < 200; ++step) {
+        DriveInflow(flow);
+        flow.Step();
+    }
+}
+
+// Seconds per copy of one population buffer: the best of several batches.
+double CopySeconds()
+{
+    std::vector<LatticeCell> from(FluidFlow::CellCount);
+    std::vector<LatticeCell> to(FluidFlow::CellCount);
+    constexpr int copiesPerBatch = 200;
+    double best = 1e9;
+    for (int batch = 0; batch < 10; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int copy = 0; copy < copiesPerBatch; ++copy) {
+            std::memcpy(to.data(), from.data(), PopulationBufferBytes);
+            benchmark::ClobberMemory();
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count() / copiesPerBatch);
+    }
+    return best;
+}
+
+void BM_CopyPopulationBuffer(benchmark::State& state)
+{
+    std::vector<LatticeCell> from(FluidFlow::CellCount);
+    std::vector<LatticeCell> to(FluidFlow::CellCount);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), PopulationBufferBytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(PopulationBufferBytes));
+}
+BENCHMARK(BM_CopyPopulationBuffer);
+
+// MLUPS: cells per second / 1e6. copy_ratio: time of one Step over the time of
+// one buffer copy measured just before it in the same process.
+void BM_FluidStep(benchmark::State& state)
+{
+    static FluidFlow flow;
+    MakeFlowingGrid(flow);
+    const double copySeconds = CopySeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        DriveInflow(flow);
+        flow.Step();
+        benchmark::DoNotOptimize(flow.currentCells);
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double stepSeconds = elapsed.count() / double(state.iterations());
+    state.counters["MLUPS"] = benchmark::Counter(FluidFlow::CellCount / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["copy_us"] = copySeconds * 1e6;
+    state.counters["copy_ratio"] = stepSeconds / copySeconds;
+    flow.Release();
+}
+BENCHMARK(BM_FluidStep);
+
+}  // namespace
