@@ -1,0 +1,321 @@
+// Tests of the tracer: the scatter of a fresh run, the range test, the step and
+// its clamp, respawns out of walls and obstacles, positions off the grid, and
+// failed allocations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "FailingAllocation.h"
+#include "ParticleAdvection.h"
+#include "Random15.h"
+
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+struct Point {
+    float x, y, z;
+};
+
+// What a fresh generator gives the first particle, and then the second.
+constexpr Point FirstDraw = {2.02752685546875f, 14.39849853515625f, 6.2525634765625f};  // cell (2, 14, 6)
+constexpr std::uint32_t FirstDrawColor = 0xFF50B070;
+constexpr Point SecondDraw = {19.791748046875f, 14.86981201171875f, 12.556884765625f};  // cell (19, 14, 12)
+constexpr std::uint32_t SecondDrawColor = 0xFFD8B0A0;
+
+void ExpectAt(const ParticlePosition& position, Point expected)
+{
+    EXPECT_EQ(position.x, expected.x);
+    EXPECT_EQ(position.y, expected.y);
+    EXPECT_EQ(position.z, expected.z);
+}
+
+// A grid at rest with every velocity zero (as a step of a grid at rest leaves it),
+// and a tracer created on it from a fresh generator.
+class ParticleAdvectionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        random15 = Random15{};
+        ASSERT_TRUE(grid.Create());
+        for (int i = 0; i < FluidFlow::CellCount; ++i)
+            grid.velocityField[i] = {0.0f, 0.0f, 0.0f, 0.0f};
+        ASSERT_TRUE(tracer.Create(grid));
+    }
+
+    void SetVelocity(int x, int y, int z, Point velocity)
+    {
+        grid.velocityField[grid.CellIndex(x, y, z)] = {velocity.x, velocity.y, velocity.z, 0.0f};
+    }
+
+    void MakeSolid(int x, int y, int z)
+    {
+        const int i = grid.CellIndex(x, y, z);
+        FluidFlow::SetCell(grid.currentCells[i], Solid);
+        FluidFlow::SetCell(grid.nextCells[i], Solid);
+    }
+
+    // Particle 0 is advanced first, so a fresh generator gives its respawns the
+    // known draws whatever the other particles do later in the same Advance.
+    void PlaceFirstParticle(Point at)
+    {
+        tracer.positions[0] = {at.x, at.y, at.z, 0.0f};
+        random15 = Random15{};
+    }
+
+    FluidFlow grid;
+    ParticleAdvection tracer;
+};
+
+}  // namespace
+
+TEST_F(ParticleAdvectionTest, CreateScattersTheSameParticlesEveryRun)
+{
+    EXPECT_EQ(tracer.count, ParticleAdvection::ParticleCount);
+    EXPECT_EQ(tracer.velocityField, grid.velocityField);
+    ExpectAt(tracer.positions[0], FirstDraw);
+    EXPECT_EQ(tracer.colors[0], FirstDrawColor);
+    ExpectAt(tracer.positions[1], SecondDraw);
+    EXPECT_EQ(tracer.colors[1], SecondDrawColor);
+    for (auto* array : {static_cast<const void*>(tracer.positions), static_cast<const void*>(tracer.previousPositions),
+                        static_cast<const void*>(tracer.colors)})
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(array) % 16, 0u);
+
+    bool sawCell23 = false;
+    for (std::uint32_t i = 0; i < tracer.count; ++i) {
+        const ParticlePosition& p = tracer.positions[i];
+        for (float c : {p.x, p.y, p.z}) {
+            ASSERT_GE(c, 2.0f);
+            ASSERT_LT(c, 24.0f);
+            sawCell23 = sawCell23 || c >= 23.0f;
+        }
+    }
+    EXPECT_TRUE(sawCell23) << "the draw reaches the wall layer 23";
+}
+
+// The range test: cells 1 to 22 stay; anything else, including values that have
+// no int, is respawned, here onto the first draw of a fresh generator.
+struct RangeCase {
+    const char* name;
+    Point start;
+    bool respawned;
+};
+
+class ParticleRangeTest : public ParticleAdvectionTest, public testing::WithParamInterface<RangeCase> {};
+
+TEST_P(ParticleRangeTest, RespawnsExactlyTheParticlesOutsideTheInterior)
+{
+    const RangeCase& c = GetParam();
+    PlaceFirstParticle(c.start);
+    const std::uint32_t colorBefore = tracer.colors[0];
+    tracer.Advance();
+    const Point expected = c.respawned ? FirstDraw : c.start;
+    ExpectAt(tracer.positions[0], expected);
+    ExpectAt(tracer.previousPositions[0], expected);
+    EXPECT_EQ(tracer.colors[0], c.respawned ? FirstDrawColor : colorBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ParticleRangeTest,
+    testing::Values(RangeCase{"LowestInteriorCell",     {1.0f, 1.0f, 1.0f},         false},
+                    RangeCase{"HighestInteriorCell",    {22.99f, 22.99f, 22.99f},   false},
+                    RangeCase{"MinusHalfIsCell0",       {-0.5f, 5.5f, 5.5f},        true},
+                    RangeCase{"WallCell0",              {5.5f, 0.5f, 5.5f},         true},
+                    RangeCase{"WallCell23",             {5.5f, 5.5f, 23.5f},        true},
+                    RangeCase{"OffTheGrid",             {5.5f, 30.0f, 5.5f},        true},
+                    RangeCase{"NaN",                    {NaN, 5.5f, 5.5f},          true},
+                    RangeCase{"PlusInfinity",           {5.5f, Infinity, 5.5f},     true},
+                    RangeCase{"MinusInfinity",          {5.5f, 5.5f, -Infinity},    true},
+                    RangeCase{"BeyondIntRange",         {3.0e9f, 5.5f, 5.5f},       true},
+                    RangeCase{"BelowIntRange",          {5.5f, -3.0e9f, 5.5f},      true}),
+    [](const testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+// One step from (5.5, 5.5, 5.5) with the velocity of that cell. The velocity is
+// scaled by 50 and then by 2.5; a step longer than 4 cells is cut to 4.
+struct StepCase {
+    const char* name;
+    Point velocity;
+    Point step;
+    float tolerance;  // 0 where the float arithmetic is exact
+};
+
+class ParticleStepTest : public ParticleAdvectionTest, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(ParticleStepTest, MovesByTheScaledAndClampedVelocity)
+{
+    const StepCase& c = GetParam();
+    constexpr Point start = {5.5f, 5.5f, 5.5f};
+    PlaceFirstParticle(start);
+    SetVelocity(5, 5, 5, c.velocity);
+    tracer.Advance();
+    ExpectAt(tracer.previousPositions[0], start);
+    const ParticlePosition& p = tracer.positions[0];
+    EXPECT_NEAR(p.x, start.x + c.step.x, c.tolerance);
+    EXPECT_NEAR(p.y, start.y + c.step.y, c.tolerance);
+    EXPECT_NEAR(p.z, start.z + c.step.z, c.tolerance);
+}
+
+// 0.032f * 50 rounds to 1.6f, and 1.6f * 2.5 to exactly 4: a step of length
+// exactly 4 is not touched. The clamp divides by a rounded length, hence 1e-5.
+constexpr float Diagonal = 4.0f / 1.7320508f;  // each component of a 4-cell step along (1, 1, 1)
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ParticleStepTest,
+    testing::Values(StepCase{"Zero",               {0.0f, 0.0f, 0.0f},         {0.0f, 0.0f, 0.0f},                 0.0f},
+                    StepCase{"Short",              {0.0f, 0.008f, -0.004f},    {0.0f, 1.0f, -0.5f},                0.0f},
+                    StepCase{"ExactlyFourLong",    {0.032f, 0.0f, 0.0f},       {4.0f, 0.0f, 0.0f},                 0.0f},
+                    StepCase{"LongerCutToFour",    {0.0f, 0.0f, -0.1f},        {0.0f, 0.0f, -4.0f},                1e-5f},
+                    StepCase{"LongDiagonal",       {0.1f, 0.1f, 0.1f},         {Diagonal, Diagonal, Diagonal},     1e-5f},
+                    StepCase{"JustOverFour",       {0.0f, 0.0321f, 0.0f},      {0.0f, 4.0f, 0.0f},                 1e-5f}),
+    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ParticleAdvectionTest, RespawnedParticleMovesWithTheVelocityOfItsNewCell)
+{
+    PlaceFirstParticle({23.5f, 5.5f, 5.5f});
+    SetVelocity(2, 14, 6, {0.008f, 0.0f, 0.0f});  // a step of exactly 1 in x
+    tracer.Advance();
+    ExpectAt(tracer.previousPositions[0], FirstDraw);
+    ExpectAt(tracer.positions[0], {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z});
+    EXPECT_EQ(tracer.colors[0], FirstDrawColor);  // the colour of where it was put, not of where it went
+}
+
+TEST_F(ParticleAdvectionTest, ParticleMovingIntoAnObstacleIsRespawnedUntilItIsOutOfEveryObstacle)
+{
+    PlaceFirstParticle({5.5f, 5.5f, 5.5f});
+    SetVelocity(5, 5, 5, {0.008f, 0.0f, 0.0f});
+    MakeSolid(6, 5, 5);    // where the step ends
+    MakeSolid(2, 14, 6);   // where the first respawn lands
+    tracer.Advance();
+    ExpectAt(tracer.positions[0], SecondDraw);
+    ExpectAt(tracer.previousPositions[0], SecondDraw);
+    EXPECT_EQ(tracer.colors[0], SecondDrawColor);
+}
+
+TEST_F(ParticleAdvectionTest, RespawnIntoASolidCellIsRespawnedAgainInTheSameAdvance)
+{
+    PlaceFirstParticle({0.5f, 5.5f, 5.5f});
+    MakeSolid(2, 14, 6);  // the range test's respawn lands here; its velocity is zero
+    tracer.Advance();
+    ExpectAt(tracer.positions[0], SecondDraw);
+    EXPECT_EQ(tracer.colors[0], SecondDrawColor);
+}
+
+TEST_F(ParticleAdvectionTest, NoParticleEndsInASolidCell)
+{
+    for (int z = 3; z < 20; ++z)
+        for (int y = 3; y < 20; ++y)
+            MakeSolid(12, y, z);
+    for (int i = 0; i < FluidFlow::CellCount; ++i)
+        grid.velocityField[i] = {0.03f, -0.01f, 0.02f, 0.0f};
+    for (int frame = 0; frame < 3; ++frame) {
+        tracer.Advance();
+        for (std::uint32_t i = 0; i < tracer.count; ++i) {
+            const ParticlePosition& p = tracer.positions[i];
+            if (p.x < 0.0f || p.x >= 24.0f || p.y < 0.0f || p.y >= 24.0f || p.z < 0.0f || p.z >= 24.0f)
+                continue;
+            ASSERT_NE(grid.currentCells[grid.CellIndex(int(p.x), int(p.y), int(p.z))].kind, Solid) << "particle " << i;
+        }
+    }
+}
+
+// A step that ends off the grid, or a velocity that is not a number, leaves a
+// position with no cell: it is not looked up (the sanitizers would see it) and
+// not respawned until the range test of the next Advance.
+struct OffGridCase {
+    const char* name;
+    Point start;
+    Point velocity;
+};
+
+class ParticleOffGridTest : public ParticleAdvectionTest, public testing::WithParamInterface<OffGridCase> {};
+
+TEST_P(ParticleOffGridTest, IsLeftThereAndRespawnedByTheNextAdvance)
+{
+    const OffGridCase& c = GetParam();
+    PlaceFirstParticle(c.start);
+    SetVelocity(int(c.start.x), int(c.start.y), int(c.start.z), c.velocity);
+    const std::uint32_t colorBefore = tracer.colors[0];
+    tracer.Advance();
+    const ParticlePosition& p = tracer.positions[0];
+    EXPECT_FALSE(p.x >= 0.0f && p.x < 24.0f && p.y >= 0.0f && p.y < 24.0f && p.z >= 0.0f && p.z < 24.0f);
+    EXPECT_EQ(tracer.colors[0], colorBefore);
+
+    random15 = Random15{};
+    tracer.Advance();
+    ExpectAt(tracer.positions[0], FirstDraw);
+    EXPECT_EQ(tracer.colors[0], FirstDrawColor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, ParticleOffGridTest,
+    testing::Values(OffGridCase{"BelowZero",         {1.5f, 5.5f, 5.5f},     {-0.032f, 0.0f, 0.0f}},
+                    OffGridCase{"Beyond24",          {5.5f, 22.5f, 5.5f},    {0.0f, 0.032f, 0.0f}},
+                    OffGridCase{"NaNVelocity",       {5.5f, 5.5f, 5.5f},     {NaN, 0.0f, 0.0f}},
+                    OffGridCase{"InfiniteVelocity",  {5.5f, 5.5f, 5.5f},     {0.0f, 0.0f, Infinity}}),
+    [](const testing::TestParamInfo<OffGridCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ParticleAdvectionTest, StepEndingInCell0IsInTheWallAndRespawnedAtOnce)
+{
+    PlaceFirstParticle({1.25f, 5.5f, 5.5f});
+    SetVelocity(1, 5, 5, {-0.015625f, 0.0f, 0.0f});  // a step of exactly -1.953125: to x = -0.703125, cell 0
+    tracer.Advance();
+    ExpectAt(tracer.positions[0], FirstDraw);
+}
+
+TEST_F(ParticleAdvectionTest, ScatterPlacesAndColoursButLeavesPreviousPositions)
+{
+    tracer.Advance();  // sets every previous position
+    const ParticlePosition previous = tracer.previousPositions[7];
+    Random15 expected = random15;
+    for (std::uint32_t i = 0; i < 7 * 3; ++i)
+        expected.Next();
+    tracer.Scatter();
+    EXPECT_EQ(tracer.positions[7].x, 2.0f + 22.0f * float(expected.Next()) / 32768.0f);
+    EXPECT_EQ(tracer.previousPositions[7].x, previous.x);
+    EXPECT_EQ(tracer.previousPositions[7].y, previous.y);
+    EXPECT_EQ(tracer.previousPositions[7].z, previous.z);
+}
+
+TEST_F(ParticleAdvectionTest, ReleaseFreesTheArraysOnceAndKeepsTheCount)
+{
+    tracer.Release();
+    tracer.Release();
+    EXPECT_EQ(tracer.positions, nullptr);
+    EXPECT_EQ(tracer.previousPositions, nullptr);
+    EXPECT_EQ(tracer.colors, nullptr);
+    EXPECT_EQ(tracer.count, ParticleAdvection::ParticleCount);
+}
+
+// Each of the three allocations of Create failing in turn.
+class ParticleAllocationTest : public testing::TestWithParam<int> {};
+
+TEST_P(ParticleAllocationTest, FailedCreateLeavesAnEmptyTracerThatDoesNothing)
+{
+    FluidFlow grid;
+    ASSERT_TRUE(grid.Create());
+    ParticleAdvection tracer;
+    random15 = Random15{};
+    FailAlignedAllocation(GetParam());
+    EXPECT_FALSE(tracer.Create(grid));
+    FailAlignedAllocation(0);
+    EXPECT_EQ(tracer.count, 0u);
+    EXPECT_EQ(tracer.positions, nullptr);
+    EXPECT_EQ(tracer.previousPositions, nullptr);
+    EXPECT_EQ(tracer.colors, nullptr);
+    tracer.Scatter();
+    tracer.Advance();
+    EXPECT_EQ(random15.state, 1u) << "nothing was drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachArray, ParticleAllocationTest, testing::Values(1, 2, 3));
+
+TEST(ParticleAdvectionCreateTest, GridWithoutVelocityFieldGivesAnEmptyTracer)
+{
+    FluidFlow neverCreated;
+    ParticleAdvection tracer;
+    EXPECT_FALSE(tracer.Create(neverCreated));
+    EXPECT_EQ(tracer.count, 0u);
+    EXPECT_EQ(tracer.positions, nullptr);
+    tracer.Advance();
+}
