@@ -1,5 +1,6 @@
 // The effect source parser: the structure of a good source, and an error naming
 // the right line for each kind of malformed source.
+#include "CaseName.h"
 #include "EffectParser.h"
 
 #include <gtest/gtest.h>
@@ -157,13 +158,7 @@ TEST_P(EffectParserMalformedTest, GivesAnErrorNamingTheLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EffectParserMalformedTest, testing::ValuesIn(MalformedCases),
-                         [](const testing::TestParamInfo<MalformedCase>& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+                         CaseName<MalformedCase>);
 
 TEST(EffectParserTest, RegistersBeyondTheDeviceLimitsAreErrors)
 {
