@@ -35,7 +35,10 @@ std::optional<RgbaImage> DecodePng(const void* data, size_t size)
         decodedSize != size_t{header.width} * header.height * 4)
         return std::nullopt;
     RgbaImage image{header.width, header.height, std::vector<uint8_t>(decodedSize)};
-    if (spng_decode_image(ctx, image.pixels.data(), decodedSize, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+    // libspng stops reading once it has every row; reading on to IEND checks the
+    // last image chunk's CRC and the end of the file, so damage there is noticed.
+    if (spng_decode_image(ctx, image.pixels.data(), decodedSize, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0 ||
+        spng_decode_chunks(ctx) != 0)
         return std::nullopt;
     return image;
 }
