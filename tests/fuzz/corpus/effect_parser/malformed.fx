@@ -1,0 +1,3 @@
+float4 a;
+/* open
+technique T { pass 0 { VertexShader = <<<v>>>; } }

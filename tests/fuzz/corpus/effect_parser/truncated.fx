@@ -1,0 +1,3 @@
+technique T {
+ pass 1 { VertexShader = <<<v>>>; PixelShader = <<<p>>>; }
+ pass 1 { VertexShader = <<<v
