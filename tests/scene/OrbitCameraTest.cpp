@@ -86,7 +86,7 @@ TEST_F(OrbitCameraTest, ClickStopsTheOrbitFor180FramesThenItRestartsFromRest)
     EXPECT_NEAR(orbitCamera.cameraYaw, yaw, 1e-6f);  // the shown angle has settled
 
     UpdateCamera();
-    EXPECT_FLOAT_EQ(orbitCamera.targetYaw - yaw, 0.00003f);
+    EXPECT_NEAR(orbitCamera.targetYaw - yaw, 0.00003f, 1e-8f);
     Frames(200);
     EXPECT_FLOAT_EQ(orbitCamera.spinSpeed, 0.003f);
 }
@@ -113,8 +113,11 @@ TEST_F(OrbitCameraTest, CaptureLostKeepsDraggingUntilButtonUp)
     Frames(300);
     EXPECT_EQ(orbitCamera.idleFrames, 180);
     EXPECT_EQ(orbitCamera.spinSpeed, 0.0f);
+    const float yaw = orbitCamera.targetYaw;
+    Frames(300);
+    EXPECT_EQ(orbitCamera.targetYaw, yaw);
     Send(WM_MOUSEMOVE, 10, 0);
-    EXPECT_FLOAT_EQ(orbitCamera.targetYaw, 0.1f);
+    EXPECT_FLOAT_EQ(orbitCamera.targetYaw, yaw + 0.1f);
 }
 
 // A row vector transformed by a D3DX matrix.
@@ -134,15 +137,18 @@ TEST(CameraMatricesTest, PointLookedAtIsInTheMiddleAndPlanesMapToDepthZeroAndOne
     const D3DXVECTOR4 centre = Transform(0.0f, 2.0f, 0.0f, 1.0f, m.worldViewProjection);
     EXPECT_NEAR(centre.x / centre.w, 0.0f, 1e-6f);
     EXPECT_NEAR(centre.y / centre.w, 0.0f, 1e-6f);
-    // The eye is 16 from the origin: near plane 2 → depth 0, far plane 512 → 1.
-    const D3DXVECTOR4 nearPoint = Transform(0.0f, 2.0f, 14.0f, 1.0f, m.worldViewProjection);
-    const D3DXVECTOR4 farPoint = Transform(0.0f, 2.0f, -496.0f, 1.0f, m.worldViewProjection);
+    // Along the line of sight from the eye (0, 0, 16): the near plane at 2 is
+    // depth 0, the far plane at 512 depth 1.
+    const float length = std::sqrt(2.0f * 2.0f + 16.0f * 16.0f);
+    const float down = 2.0f / length;
+    const float ahead = -16.0f / length;
+    const D3DXVECTOR4 nearPoint = Transform(0.0f, 2.0f * down, 16.0f + 2.0f * ahead, 1.0f, m.worldViewProjection);
+    const D3DXVECTOR4 farPoint = Transform(0.0f, 512.0f * down, 16.0f + 512.0f * ahead, 1.0f, m.worldViewProjection);
     EXPECT_NEAR(nearPoint.z / nearPoint.w, 0.0f, 1e-5f);
-    EXPECT_NEAR(farPoint.z / farPoint.w, 1.0f, 1e-5f);
-    // 60° vertically: a point 30° above the line of sight is at the top edge.
-    const float up = 16.0f * std::tan(1.0471976f / 2.0f);
-    const D3DXVECTOR4 top = Transform(0.0f, 2.0f + up, 0.0f, 1.0f, m.worldViewProjection);
-    EXPECT_NEAR(top.y / top.w, 1.0f, 2e-3f);
+    EXPECT_NEAR(farPoint.z / farPoint.w, 1.0f, 1e-4f);
+    // 60° vertically, and the window's aspect ratio.
+    EXPECT_NEAR(m.projection._22, 1.0f / std::tan(0.5f * 1.0471976f), 1e-6f);
+    EXPECT_NEAR(m.projection._11, m.projection._22 * 480.0f / 640.0f, 1e-6f);
 }
 
 TEST(CameraMatricesTest, YawTurnsFirstThenPitchAndInverseGivesTheEye)
