@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "CellMoments.h"
+#include "CellLanes.h"
 
 namespace {
 
@@ -77,22 +77,23 @@ void FluidFlow::Release()
 void FluidFlow::SetCell(LatticeCell& cell, CellKind kind)
 {
     cell.kind = kind;
-    // At rest the equilibrium's bracket is exactly 1: each population is its weight.
-    for (int i = 0; i < LatticeDirectionCount; ++i) {
-        cell.populations[i] = Equilibrium(i, 1.0f, 0.0f, 0.0f, 0.0f);
-    }
+    CellLanes rest;
+    LaneEquilibrium(1.0f, 0.0f, 0.0f, 0.0f, rest);
+    StoreLanes(rest, cell.populations);
 }
 
 void FluidFlow::ImposeVelocity(LatticeCell& cell, LatticeVelocity velocity)
 {
     VelocityEntry scratch;
     const float density = ComputeMoments(cell, scratch);
-    for (int i = 0; i < LatticeDirectionCount; ++i) {
-        cell.populations[i] = Equilibrium(i, density, velocity.x, velocity.y, velocity.z);
-    }
+    CellLanes imposed;
+    LaneEquilibrium(density, velocity.x, velocity.y, velocity.z, imposed);
+    StoreLanes(imposed, cell.populations);
 }
 
 float FluidFlow::ComputeMoments(const LatticeCell& cell, VelocityEntry& velocityOut)
 {
-    return CellMoments(cell.populations, velocityOut.x, velocityOut.y, velocityOut.z);
+    CellLanes f;
+    LoadLanes(cell.populations, f);
+    return LaneMoments(f, velocityOut.x, velocityOut.y, velocityOut.z);
 }

@@ -1,5 +1,5 @@
 // The D3Q27 lattice: the 27 velocity directions, their weights and reflections,
-// and the equilibrium distribution shared by every operation on the grid.
+// with compile-time checks of the properties the collision relies on.
 #pragma once
 
 #include <cstdint>
@@ -157,16 +157,3 @@ constexpr bool SecondMomentIsotropic()
 static_assert(LatticeChecks::WeightsSumToOne());
 static_assert(LatticeChecks::OppositesPointBack());
 static_assert(LatticeChecks::SecondMomentIsotropic());
-
-// feq_i(rho, u) = w_i rho (1 + 3 e_i.u + 4.5 (e_i.u)^2 - 1.5 u.u), with the
-// velocity u in cells per time step. Evaluated as
-// ((e.u)(4.5 e.u + 3) + 1 - 1.5 u.u) w_i rho in exactly this order, so that every
-// caller, scalar or vectorised, rounds the same way.
-inline float Equilibrium(int i, float density, float ux, float uy, float uz)
-{
-    const float eu = float(LatticeDirections[i][0]) * ux
-                   + float(LatticeDirections[i][1]) * uy
-                   + float(LatticeDirections[i][2]) * uz;
-    const float uu = ux * ux + uy * uy + uz * uz;
-    return (eu * (4.5f * eu + 3.0f) + 1.0f - 1.5f * uu) * LatticeWeights[i] * density;
-}
