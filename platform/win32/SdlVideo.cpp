@@ -16,6 +16,9 @@ bool EnsureSdlVideo()
         // Ctrl-C must end the process as usual, not arrive as an SDL_QUIT event that
         // no window message stands for.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A click that activates a window reaches it, as in Win32; SDL on X11 would
+        // drop a click that comes within 10 ms of the focus event.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         videoState = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? VideoState::Running : VideoState::Failed;
     }
     return videoState == VideoState::Running;

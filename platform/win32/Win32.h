@@ -67,7 +67,9 @@ using HBRUSH    = Win32Brush*;
 using HMENU     = Win32Menu*;
 
 // An entry point found by GetProcAddress; cast it to its real type before calling.
-using FARPROC = std::intptr_t (*)();
+// Win32's returns INT_PTR; void() is the type compilers accept as a generic function
+// pointer, so the cast needs no warning suppressed.
+using FARPROC = void (*)();
 
 // The window procedure of a class.
 using WNDPROC = LRESULT (*)(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,33 @@
+// LoadLibraryA, GetProcAddress and FreeLibrary: modules come from the test
+// executable's own folder only.
+#include "Win32.h"
+
+#include <gtest/gtest.h>
+
+TEST(Win32Library, LoadsModuleBesideExecutableAndFindsEntryPoint)
+{
+    const HMODULE module = LoadLibraryA("win32-test-module.dll");
+    ASSERT_NE(module, nullptr);
+    using TwiceFunction = int (*)(int);
+    const auto twice = reinterpret_cast<TwiceFunction>(GetProcAddress(module, "TestModuleTwice"));
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice(21), 42);
+    EXPECT_EQ(GetProcAddress(module, "NoSuchEntryPoint"), nullptr);
+    EXPECT_EQ(FreeLibrary(module), TRUE);
+}
+
+TEST(Win32Library, MissingOrOutsideModulesGiveNull)
+{
+    const char* const names[] = {
+        "no-such-module.dll",             // nothing of that name beside the executable
+        "libSDL2.dll",                    // exists on the system's library path only
+        "../bin/win32-test-module.dll",   // a path, even one that leads back to the folder
+        "/usr/lib/x86_64-linux-gnu/libSDL2.so",
+        "",
+    };
+    for (const char* name : names)
+        EXPECT_EQ(LoadLibraryA(name), nullptr) << name;
+    EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+    EXPECT_EQ(GetProcAddress(nullptr, "TestModuleTwice"), nullptr);
+    EXPECT_EQ(FreeLibrary(nullptr), FALSE);
+}
