@@ -1,9 +1,9 @@
 // The lattice step in million cell updates per second, against the floor every
 // step has: copying one population buffer once.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -48,7 +48,16 @@ void MakeFlowingGrid(FluidFlow& flow)
     }
 }
 
-// Seconds per copy of one population buffer: the best of several batches.
+double ThreadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// CPU seconds per copy of one population buffer, the best of several batches:
+// CPU time, like the benchmarks' own, so that other processes on the machine
+// do not skew the ratio.
 double CopySeconds()
 {
     std::vector<LatticeCell> from(FluidFlow::CellCount);
@@ -56,13 +65,12 @@ double CopySeconds()
     constexpr int copiesPerBatch = 200;
     double best = 1e9;
     for (int batch = 0; batch < 10; ++batch) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int copy = 0; copy < copiesPerBatch; ++copy) {
             std::memcpy(to.data(), from.data(), PopulationBufferBytes);
             benchmark::ClobberMemory();
         }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count() / copiesPerBatch);
+        best = std::min(best, (ThreadSeconds() - start) / copiesPerBatch);
     }
     return best;
 }
@@ -79,25 +87,24 @@ void BM_CopyPopulationBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_CopyPopulationBuffer);
 
-// MLUPS: cells per second / 1e6. copy_ratio: time of one Step over the time of
-// one buffer copy measured just before it in the same process.
+// MLUPS: million cells updated per second. copy_ratio: the time of one Step over
+// the time of one buffer copy measured just before it in the same process.
 void BM_FluidStep(benchmark::State& state)
 {
     static FluidFlow flow;
     MakeFlowingGrid(flow);
     const double copySeconds = CopySeconds();
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         DriveInflow(flow);
         flow.Step();
         benchmark::DoNotOptimize(flow.currentCells);
         benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double stepSeconds = elapsed.count() / double(state.iterations());
     state.counters["MLUPS"] = benchmark::Counter(FluidFlow::CellCount / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["copy_us"] = copySeconds * 1e6;
-    state.counters["copy_ratio"] = stepSeconds / copySeconds;
+    // Iterations x copy time / elapsed time, inverted: elapsed per step / copy time.
+    state.counters["copy_ratio"] = benchmark::Counter(
+        copySeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     flow.Release();
 }
 BENCHMARK(BM_FluidStep);
