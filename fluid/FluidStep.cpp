@@ -32,10 +32,11 @@ namespace {
     velocityOut.x = ux;
     velocityOut.y = uy;
     velocityOut.z = uz;
+    // BGK: f <- (1 - omega) f + omega feq; with omega = 1 that is feq itself.
+    static_assert(RelaxationFactor == 1.0f, "a partial relaxation must blend in the old populations");
     CellLanes feq;
     LaneEquilibrium(density, ux, uy, uz, feq);
-    for (int k = 0; k < 2; ++k) f.v[k] = (1.0f - RelaxationFactor) * f.v[k] + RelaxationFactor * feq.v[k];
-    StoreLanes(f, cell.populations);
+    StoreLanes(feq, cell.populations);
     return density;
 }
 
