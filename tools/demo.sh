@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The demo command: installs what is missing, builds the release preset and starts
-# the program. Until the window exists it runs the benchmark instead.
+# the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
-exec build/release/bin/tankflow-bench
+exec build/release/bin/tankflow
