@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -260,6 +261,37 @@ struct TwoPassGrid {
     std::vector<VelocityEntry> velocity;
 };
 
+// The largest difference between the grid and the reference, and where it is.
+struct Difference {
+    float value = 0;
+    std::string where;
+
+    void Take(float a, float b, const char* what, int cell, int slot = -1)
+    {
+        const float difference = std::fabs(a - b);
+        if (!(difference <= value)) {
+            value = difference;
+            where = std::string(what) + " of cell " + std::to_string(cell) + (slot >= 0 ? " slot " + std::to_string(slot) : "");
+        }
+    }
+};
+
+Difference LargestDifference(const FluidFlow& flow, const TwoPassGrid& reference)
+{
+    Difference largest;
+    for (int i = 0; i < FluidFlow::CellCount; ++i) {
+        for (int d = 0; d < LatticeDirectionCount; ++d) {
+            largest.Take(flow.currentCells[i].populations[d], reference.current[i].populations[d], "currentCells", i, d);
+            largest.Take(flow.nextCells[i].populations[d], reference.next[i].populations[d], "nextCells", i, d);
+        }
+        largest.Take(flow.densityField[i], reference.density[i], "density", i);
+        largest.Take(flow.velocityField[i].x, reference.velocity[i].x, "velocity x", i);
+        largest.Take(flow.velocityField[i].y, reference.velocity[i].y, "velocity y", i);
+        largest.Take(flow.velocityField[i].z, reference.velocity[i].z, "velocity z", i);
+    }
+    return largest;
+}
+
 // Different summation orders round differently; 2e-6 is about 30 float roundings
 // of the largest population (0.3) and of a velocity.
 TEST_F(FlowingGridTest, FusedStepMatchesCollideThenPush)
@@ -269,17 +301,9 @@ TEST_F(FlowingGridTest, FusedStepMatchesCollideThenPush)
     for (int step = 0; step < 100; ++step) {
         flow.Step();
         reference.Step();
+        const Difference difference = LargestDifference(flow, reference);
+        ASSERT_LE(difference.value, 2e-6f) << "step " << step << ", " << difference.where;
         for (int i = 0; i < FluidFlow::CellCount; ++i) {
-            for (int d = 0; d < LatticeDirectionCount; ++d) {
-                ASSERT_NEAR(flow.currentCells[i].populations[d], reference.current[i].populations[d], 2e-6f)
-                    << "step " << step << " cell " << i << " slot " << d;
-                ASSERT_NEAR(flow.nextCells[i].populations[d], reference.next[i].populations[d], 2e-6f)
-                    << "step " << step << " cell " << i << " slot " << d;
-            }
-            ASSERT_NEAR(flow.densityField[i], reference.density[i], 2e-6f) << "step " << step << " cell " << i;
-            ASSERT_NEAR(flow.velocityField[i].x, reference.velocity[i].x, 2e-6f) << "step " << step << " cell " << i;
-            ASSERT_NEAR(flow.velocityField[i].y, reference.velocity[i].y, 2e-6f) << "step " << step << " cell " << i;
-            ASSERT_NEAR(flow.velocityField[i].z, reference.velocity[i].z, 2e-6f) << "step " << step << " cell " << i;
             largestSpeed = std::max(largestSpeed, std::fabs(flow.velocityField[i].x));
         }
     }
