@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr char WindowClassName[] = "sampleClass";
 // "流体の対流シミュレーション tankflow"
 constexpr char WindowTitle[] = "\x97\xac\x91\xcc\x82\xcc\x91\xce\x97\xac\x83V\x83~\x83\x85\x83\x8c\x81[\x83V\x83\x87\x83\x93 tankflow";
 // "ウィンドウクラスの登録に失敗."
@@ -14,12 +13,9 @@ constexpr char RegisterClassFailedText[] = "\x83" "E\x83" "B\x83\x93\x83h\x83" "
 // "ウィンドウの作成に失敗."
 constexpr char CreateWindowFailedText[] = "\x83" "E\x83" "B\x83\x93\x83h\x83" "E\x82\xcc\x8d\xec\x90\xac\x82\xc9\x8e\xb8\x94s.";
 
-constexpr LONG ClientWidth = 640;   // pixels
-constexpr LONG ClientHeight = 480;
-
 }  // namespace
 
-int RunApplication()
+HWND CreateApplicationWindow()
 {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
 
@@ -38,7 +34,7 @@ int RunApplication()
     windowClass.hIconSm = nullptr;
     if (RegisterClassExA(&windowClass) == 0) {
         MessageBoxA(nullptr, RegisterClassFailedText, nullptr, MB_OK);
-        return 0;
+        return nullptr;
     }
 
     RECT frame{0, 0, ClientWidth, ClientHeight};
@@ -51,10 +47,16 @@ int RunApplication()
 
     const HWND window = CreateWindowExA(0, WindowClassName, WindowTitle, WS_OVERLAPPEDWINDOW, x, y, width, height,
                                         nullptr, nullptr, instance, nullptr);
-    if (window == nullptr) {
+    if (window == nullptr)
         MessageBoxA(nullptr, CreateWindowFailedText, nullptr, MB_OK);
+    return window;
+}
+
+int RunApplication()
+{
+    const HWND window = CreateApplicationWindow();
+    if (window == nullptr)
         return 0;
-    }
 
     application.hwnd = window;
     int exitCode = 0;
@@ -78,6 +80,6 @@ int RunApplication()
     }
 
     application.Release();
-    UnregisterClassA(WindowClassName, instance);
+    UnregisterClassA(WindowClassName, GetModuleHandleA(nullptr));
     return exitCode;
 }
