@@ -1,5 +1,10 @@
-// Our D3DX9: the matrix functions, the effect and the texture loader, on the
-// Direct3D9-like device interface only.
+// Our D3DX9, a static library on the Direct3D9-like device interface only
+// (never GL): the matrix functions (d3dx9math.h), the effect (d3dx9effect.h),
+// the PNG texture loader (d3dx9tex.h), the error-listing buffer (d3dx9core.h)
+// and the profiling opt-out below. Each header lists where it differs from
+// D3DX9; the main differences: effects are our own text format with GLSL
+// bodies, passes are addressed by their written number, and textures keep the
+// image's own size.
 #pragma once
 
 #include "d3dx9core.h"

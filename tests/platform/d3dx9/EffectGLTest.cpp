@@ -3,6 +3,7 @@
 // places geometry by its matrix parameter, and a loaded PNG reaches the back
 // buffer texel for pixel.
 #include "d3dx9.h"
+#include "DeviceFixture.h"
 #include "TestPng.h"
 
 #include <cstring>
@@ -11,28 +12,9 @@
 
 namespace {
 
-constexpr UINT Width = 640;
+constexpr UINT Width = 640; // the fixture's back buffer
 constexpr UINT Height = 480;
 constexpr D3DCOLOR ClearColour = 0xff404040;
-
-// The program's one vertex layout: float4 position, colour, float2, colour, float2.
-struct Vertex {
-    float x, y, z, w;
-    D3DCOLOR color0;
-    float u0, v0;
-    D3DCOLOR color1;
-    float u1, v1;
-};
-static_assert(sizeof(Vertex) == 40);
-
-const D3DVERTEXELEMENT9 VertexElements[] = {
-    {0, 0,  D3DDECLTYPE_FLOAT4,   D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR,    0},
-    {0, 20, D3DDECLTYPE_FLOAT2,   D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    {0, 28, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR,    1},
-    {0, 32, D3DDECLTYPE_FLOAT2,   D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-    D3DDECL_END(),
-};
 
 const char* const DrawingEffect = R"(float4x4 matWorldViewProj;
 texture  baseTexture;
@@ -64,62 +46,20 @@ technique TStandard
 }
 )";
 
-LRESULT TestWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(hWnd, Msg, wParam, lParam);
-}
-
-class EffectGLTest : public testing::Test {
+class EffectGLTest : public DeviceFixture {
 protected:
     void SetUp() override
     {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = TestWindowProc;
-        windowClass.lpszClassName = "d3dx9Test";
-        RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "d3dx9Test", "d3dx9 test", WS_OVERLAPPEDWINDOW, 0, 0, int(Width), int(Height),
-                                 nullptr, nullptr, nullptr, nullptr);
-        if (!window)
-            GTEST_SKIP() << "no window can be created (no display)";
-        module = LoadLibraryA("d3d9.dll");
-        ASSERT_NE(module, nullptr) << "d3d9.so is not beside the test executable";
-        const auto create = reinterpret_cast<Direct3DCreate9Function>(GetProcAddress(module, "Direct3DCreate9"));
-        ASSERT_NE(create, nullptr);
-        direct3d = create(D3D_SDK_VERSION);
-        if (!direct3d)
-            GTEST_SKIP() << "Direct3DCreate9 failed (no video)";
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = Width;
-        parameters.BackBufferHeight = Height;
-        parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
-        parameters.BackBufferCount = 2;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D16;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-        if (FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                          D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device)))
-            GTEST_SKIP() << "no GL 3.3 device";
-        ASSERT_EQ(device->CreateVertexDeclaration(VertexElements, &declaration), D3D_OK);
+        DeviceFixture::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            CreateDevice();
     }
 
     void TearDown() override
     {
         if (effect)
             effect->Release();
-        if (declaration)
-            declaration->Release();
-        if (device) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (direct3d)
-            direct3d->Release();
-        if (module)
-            FreeLibrary(module);
-        if (window)
-            DestroyWindow(window);
+        DeviceFixture::TearDown();
     }
 
     void CreateDrawingEffect()
@@ -138,34 +78,8 @@ protected:
         device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ClearColour, 1.0f, 0);
-        device->SetVertexDeclaration(declaration);
     }
 
-    // The back buffer as A8R8G8B8 values, top row first.
-    std::vector<D3DCOLOR> ReadBackBuffer()
-    {
-        std::vector<D3DCOLOR> pixels;
-        IDirect3DSurface9* backBuffer = nullptr;
-        EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-        if (!backBuffer)
-            return pixels;
-        D3DLOCKED_RECT locked;
-        if (backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-            pixels.resize(size_t{Width} * Height);
-            for (UINT y = 0; y < Height; ++y)
-                std::memcpy(&pixels[size_t{y} * Width], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch,
-                            Width * 4);
-            backBuffer->UnlockRect();
-        }
-        backBuffer->Release();
-        return pixels;
-    }
-
-    HWND window = nullptr;
-    HMODULE module = nullptr;
-    IDirect3D9* direct3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
-    IDirect3DVertexDeclaration9* declaration = nullptr;
     ID3DXEffect* effect = nullptr;
 };
 
@@ -213,12 +127,6 @@ TEST_F(EffectGLTest, APassPlacesGeometryByItsMatrixParameter)
                                0,    0,    1, 0,
                                0.5f, 0,    0, 1);
     const D3DCOLOR quadColour = 0xff20c0e0;
-    const Vertex quad[] = {
-        {-1, 1, 0.5f, 1, quadColour, 0, 0, 0, 0, 0},
-        {1, 1, 0.5f, 1, quadColour, 0, 0, 0, 0, 0},
-        {-1, -1, 0.5f, 1, quadColour, 0, 0, 0, 0, 0},
-        {1, -1, 0.5f, 1, quadColour, 0, 0, 0, 0, 0},
-    };
     BeginFrame();
     UINT passes = 0;
     EXPECT_EQ(effect->SetTechnique("TStandard"), D3D_OK);
@@ -226,20 +134,19 @@ TEST_F(EffectGLTest, APassPlacesGeometryByItsMatrixParameter)
     EXPECT_EQ(passes, 4u);
     EXPECT_EQ(effect->SetMatrix(effect->GetParameterByName(nullptr, "matWorldViewProj"), &transform), D3D_OK);
     EXPECT_EQ(effect->BeginPass(0), D3D_OK);
-    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+    DrawStrip(Quad(-1, 1, 1, -1, 0.5f, quadColour));
     effect->EndPass();
     effect->End();
     device->EndScene();
 
-    const std::vector<D3DCOLOR> pixels = ReadBackBuffer();
+    const std::vector<DWORD> pixels = ReadBackBuffer();
     ASSERT_EQ(pixels.size(), size_t{Width} * Height);
-    const auto at = [&](UINT x, UINT y) { return pixels[size_t{y} * Width + x]; };
-    EXPECT_EQ(at(480, 240), quadColour);
-    EXPECT_EQ(at(321, 121), quadColour);
-    EXPECT_EQ(at(638, 358), quadColour);
-    EXPECT_EQ(at(160, 240), ClearColour); // left of the quad
-    EXPECT_EQ(at(480, 60), ClearColour);  // above it
-    EXPECT_EQ(at(480, 420), ClearColour); // below it
+    EXPECT_EQ(Pixel(pixels, 480, 240), quadColour);
+    EXPECT_EQ(Pixel(pixels, 321, 121), quadColour);
+    EXPECT_EQ(Pixel(pixels, 638, 358), quadColour);
+    EXPECT_EQ(Pixel(pixels, 160, 240), ClearColour); // left of the quad
+    EXPECT_EQ(Pixel(pixels, 480, 60), ClearColour);  // above it
+    EXPECT_EQ(Pixel(pixels, 480, 420), ClearColour); // below it
 }
 
 TEST_F(EffectGLTest, ALoadedPngIsDrawnTexelForPixel)
@@ -262,35 +169,29 @@ TEST_F(EffectGLTest, ALoadedPngIsDrawnTexelForPixel)
     const float x = 100, y = 50, tw = 3, th = 2;
     const float x0 = (x - 0.5f) * (2.0f / Width) - 1, x1 = (x + tw - 0.5f) * (2.0f / Width) - 1;
     const float y0 = 1 - (y - 0.5f) * (2.0f / Height), y1 = 1 - (y + th - 0.5f) * (2.0f / Height);
-    const Vertex quad[] = {
-        {x0, y0, 0, 1, 0xffffffff, 0, 0, 0, 0, 0},
-        {x1, y0, 0, 1, 0xffffffff, 1, 0, 0, 0, 0},
-        {x0, y1, 0, 1, 0xffffffff, 0, 1, 0, 0, 0},
-        {x1, y1, 0, 1, 0xffffffff, 1, 1, 0, 0, 0},
-    };
     BeginFrame();
     effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE);
     EXPECT_EQ(effect->SetTexture(effect->GetParameterByName(nullptr, "baseTexture"), texture), D3D_OK);
     EXPECT_EQ(effect->BeginPass(3), D3D_OK);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+    DrawStrip(Quad(x0, y0, x1, y1, 0, 0xffffffff)); // texture coordinates 0..1 across the quad
     effect->EndPass();
     effect->End();
     device->EndScene();
     device->SetTexture(0, nullptr);
     texture->Release();
 
-    const std::vector<D3DCOLOR> pixels = ReadBackBuffer();
+    const std::vector<DWORD> pixels = ReadBackBuffer();
     ASSERT_EQ(pixels.size(), size_t{Width} * Height);
     for (UINT j = 0; j < 2; ++j)
         for (UINT i = 0; i < 3; ++i) {
             const uint8_t* texel = &rgba[(j * 3 + i) * 4];
             const D3DCOLOR expected = D3DCOLOR{texel[3]} << 24 | D3DCOLOR{texel[0]} << 16 |
                                       D3DCOLOR{texel[1]} << 8 | texel[2];
-            EXPECT_EQ(pixels[(50 + j) * Width + 100 + i], expected) << "texel " << i << "," << j;
+            EXPECT_EQ(Pixel(pixels, int(100 + i), int(50 + j)), expected) << "texel " << i << "," << j;
         }
-    EXPECT_EQ(pixels[50 * Width + 99], ClearColour);
-    EXPECT_EQ(pixels[50 * Width + 103], ClearColour);
-    EXPECT_EQ(pixels[52 * Width + 100], ClearColour);
+    EXPECT_EQ(Pixel(pixels, 99, 50), ClearColour);
+    EXPECT_EQ(Pixel(pixels, 103, 50), ClearColour);
+    EXPECT_EQ(Pixel(pixels, 100, 52), ClearColour);
 }
 
 } // namespace
