@@ -11,6 +11,7 @@ packages=(
     libgtest-dev         # unit tests
     libbenchmark-dev     # tankflow-bench
     libsdl2-dev          # windows, input, message boxes, GL context
+    libx11-dev           # the presentation test reads window pixels from the X server
     libepoxy-dev         # GL function loading
     libspng-dev          # PNG decoding
     zlib1g-dev           # libspng's inflate

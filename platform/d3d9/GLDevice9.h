@@ -1,0 +1,143 @@
+// The device, on one OpenGL 3.3 core context made on the application's window.
+// All of its backend state is here: the context, the back buffer and its depth
+// buffer, the render states as set, the bound objects, the shader constants, the
+// linked programs and the two stream buffers that draws from memory go through.
+#pragma once
+
+#include "GLProgramCache.h"
+#include "GLShaderConstants.h"
+#include "GLStreamBuffer.h"
+#include "d3d9.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class GLDeviceObject;
+class GLSurface9;
+class GLVertexDeclaration9;
+
+class GLDevice9 final : public IDirect3DDevice9 {
+public:
+    // Texture unit for uploads, apart from the sixteen that samplers use.
+    static constexpr GLenum ScratchTextureUnit = GL_TEXTURE0 + 16;
+    // Largest draw from memory, as the capabilities report it.
+    static constexpr DWORD MaxPrimitiveCount = 0x00FFFFFF;
+    static constexpr DWORD MaxVertexIndex    = 0x00FFFFFF;
+
+    // Creates the device on the window after the present parameters were checked;
+    // null with *result set when GL cannot be had. Holds a reference to direct3d.
+    static GLDevice9* Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters,
+                             HRESULT* result);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                    const RGNDATA* pDirtyRegion) override;
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override;
+
+    HRESULT GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
+                          IDirect3DSurface9** ppBackBuffer) override;
+    HRESULT SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
+    HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
+
+    HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                          IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+    HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                              IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) override;
+    HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override;
+
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
+                                    IDirect3DVertexDeclaration9** ppDecl) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override;
+
+    HRESULT CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) override;
+    HRESULT CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* pShader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* pShader) override;
+    HRESULT SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) override;
+    HRESULT SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) override;
+
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
+                            UINT VertexStreamZeroStride) override;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
+                                   UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
+                                   const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
+
+    const char* GetLastShaderLog() override { return lastShaderLog.c_str(); }
+
+    // For the device's objects: makes the context current on the window, or on a
+    // hidden window of the device's own once the application's is gone.
+    bool MakeContextCurrent();
+    // Deletes a shader and the programs linked from it (as its object goes).
+    void ForgetShader(GLuint shader);
+
+private:
+    GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context);
+    ~GLDevice9();
+
+    bool CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters);
+    void SetDefaultStates(bool depthBufferPresent);
+    void BindRenderTarget(GLSurface9* surface);
+    // Replaces a held binding, holding the new object before letting go of the old.
+    static void Rebind(GLDeviceObject*& binding, GLDeviceObject* object);
+    // The program of the current shaders, in use and with its uniforms up to date.
+    bool PrepareProgram();
+    // Streams the vertices and points the attributes at them; *firstVertex is
+    // where they start in the stream buffer.
+    bool StreamVertices(const void* vertices, std::uint64_t vertexCount, UINT stride, GLint* firstVertex);
+
+    ULONG references = 1;
+    IDirect3D9* direct3d;
+    HWND window;
+    SDL_GLContext context;
+    SDL_Window* fallbackWindow = nullptr;  // made once the application's window is gone
+
+    // Back buffer: colour and depth renderbuffers, the surface drawn through them.
+    GLuint backBufferColor = 0;
+    GLuint depthBuffer = 0;  // 16-bit; 0 without EnableAutoDepthStencil
+    GLSurface9* backBuffer = nullptr;
+    bool inScene = false;
+    GLint maxTextureSize = 0;
+    GLint maxCubeMapSize = 0;
+
+    // Render states that later calls need (Direct3D 9's defaults first). Lighting
+    // and antialiased lines are accepted and ignored (see d3d9.h).
+    DWORD zWriteEnable = TRUE;
+    DWORD srcBlend = D3DBLEND_ONE;
+    DWORD destBlend = D3DBLEND_ZERO;
+
+    // Bound objects, each held while bound.
+    GLSurface9* renderTarget = nullptr;
+    GLDeviceObject* renderTargetHold = nullptr;
+    std::array<GLDeviceObject*, 16> textures{};
+    std::array<GLDeviceObject*, 4> vertexTextures{};  // D3DVERTEXTEXTURESAMPLER0..3, recorded only
+    GLVertexDeclaration9* declaration = nullptr;
+    GLDeviceObject* declarationHold = nullptr;
+    GLDeviceObject* vertexShaderHold = nullptr;
+    GLDeviceObject* pixelShaderHold = nullptr;
+    GLuint vertexShader = 0;
+    GLuint pixelShader = 0;
+
+    // Shaders and constants.
+    GLShaderConstants vertexConstants;
+    GLShaderConstants pixelConstants;
+    GLProgramCache programs;
+    GLShaderProgram* currentProgram = nullptr;  // in use; null after a shader changes
+    std::string lastShaderLog;
+
+    // Vertex streaming: one vertex array object, one vertex and one index buffer.
+    GLuint vertexArray = 0;
+    std::unique_ptr<GLStreamBuffer> vertexStream;
+    std::unique_ptr<GLStreamBuffer> indexStream;
+    const GLVertexDeclaration9* attributesDeclaration = nullptr;  // what the attributes point at
+    UINT attributesStride = 0;
+};

@@ -1,0 +1,169 @@
+// The Direct3D interface, and the module's entry point.
+#include "GLDirect3D9.h"
+
+#include "GLContext.h"
+#include "GLDevice9.h"
+#include "GLSLCompiler.h"
+#include "Win32Sdl.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Direct3D 9 fails a device whose present parameters ask for more back buffers,
+// writing this number into them.
+constexpr UINT MaxBackBufferCount = 3;
+
+void CopyText(char* destination, std::size_t size, const std::string& text)
+{
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(destination, text.data(), length);
+    destination[length] = '\0';
+}
+
+std::string GLString(GLenum name)
+{
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) IDirect3D9* Direct3DCreate9(UINT SDKVersion)
+{
+    if (SDKVersion != D3D_SDK_VERSION || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    return new GLDirect3D9;
+}
+
+GLDirect3D9::~GLDirect3D9()
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+ULONG GLDirect3D9::AddRef()
+{
+    return ++references;
+}
+
+ULONG GLDirect3D9::Release()
+{
+    if (references == 0)
+        return 0;
+    if (--references > 0)
+        return references;
+    delete this;
+    return 0;
+}
+
+bool GLDirect3D9::Probe()
+{
+    if (probed)
+        return available;
+    probed = true;
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    SDL_Window* window = CreateHiddenGLWindow();
+    if (window == nullptr)
+        return false;
+    if (SDL_GLContext context = CreateGL33Context(window); context != nullptr) {
+        GLint major = 0;
+        GLint minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        available = major > 3 || (major == 3 && minor >= 3);
+        vendor = GLString(GL_VENDOR);
+        renderer = GLString(GL_RENDERER);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+        SDL_GL_DeleteContext(context);
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    videoDriver = driver != nullptr ? driver : "";
+    SDL_DestroyWindow(window);
+    if (previousContext != nullptr)
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
+    return available;
+}
+
+HRESULT GLDirect3D9::GetAdapterIdentifier(UINT Adapter, DWORD, D3DADAPTER_IDENTIFIER9* pIdentifier)
+{
+    if (Adapter != D3DADAPTER_DEFAULT || pIdentifier == nullptr)
+        return D3DERR_INVALIDCALL;
+    *pIdentifier = {};
+    if (!Probe())
+        return D3DERR_NOTAVAILABLE;
+    CopyText(pIdentifier->Driver, sizeof pIdentifier->Driver, vendor);
+    CopyText(pIdentifier->Description, sizeof pIdentifier->Description, renderer);
+    CopyText(pIdentifier->DeviceName, sizeof pIdentifier->DeviceName, videoDriver);
+    return D3D_OK;
+}
+
+HRESULT GLDirect3D9::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps)
+{
+    if (Adapter != D3DADAPTER_DEFAULT || pCaps == nullptr)
+        return D3DERR_INVALIDCALL;
+    *pCaps = {};
+    if (DeviceType != D3DDEVTYPE_HAL || !Probe())
+        return D3DERR_NOTAVAILABLE;
+    pCaps->DeviceType = D3DDEVTYPE_HAL;
+    pCaps->AdapterOrdinal = D3DADAPTER_DEFAULT;
+    pCaps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+    pCaps->LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND;  // no D3DLINECAPS_ANTIALIAS
+    pCaps->MaxTextureWidth = static_cast<DWORD>(maxTextureSize);
+    pCaps->MaxTextureHeight = static_cast<DWORD>(maxTextureSize);
+    pCaps->MaxPrimitiveCount = GLDevice9::MaxPrimitiveCount;
+    pCaps->MaxVertexIndex = GLDevice9::MaxVertexIndex;
+    pCaps->MaxStreams = 1;
+    pCaps->MaxStreamStride = 255;
+    // GLSL 330 covers what shader model 3.0 offers; the register counts are the
+    // device's uniform arrays.
+    pCaps->VertexShaderVersion = D3DVS_VERSION(3, 0);
+    pCaps->MaxVertexShaderConst = VertexShaderConstants;
+    pCaps->PixelShaderVersion = D3DPS_VERSION(3, 0);
+    return D3D_OK;
+}
+
+HRESULT GLDirect3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD,
+                                  D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                  IDirect3DDevice9** ppReturnedDeviceInterface)
+{
+    if (Adapter != D3DADAPTER_DEFAULT || pPresentationParameters == nullptr || ppReturnedDeviceInterface == nullptr)
+        return D3DERR_INVALIDCALL;
+    *ppReturnedDeviceInterface = nullptr;
+    if (DeviceType != D3DDEVTYPE_HAL)
+        return D3DERR_NOTAVAILABLE;
+    D3DPRESENT_PARAMETERS& parameters = *pPresentationParameters;
+    if (parameters.BackBufferCount > MaxBackBufferCount) {
+        parameters.BackBufferCount = MaxBackBufferCount;
+        return D3DERR_INVALIDCALL;
+    }
+    const HWND window = parameters.hDeviceWindow != nullptr ? parameters.hDeviceWindow : hFocusWindow;
+    SDL_Window* sdlWindow = GetSdlWindow(window);
+    const UINT interval = parameters.PresentationInterval;
+    if (sdlWindow == nullptr || !parameters.Windowed || parameters.FullScreen_RefreshRateInHz != 0 ||
+        parameters.MultiSampleType != D3DMULTISAMPLE_NONE || parameters.SwapEffect != D3DSWAPEFFECT_DISCARD ||
+        (parameters.BackBufferFormat != D3DFMT_A8R8G8B8 && parameters.BackBufferFormat != D3DFMT_UNKNOWN) ||
+        (parameters.EnableAutoDepthStencil && parameters.AutoDepthStencilFormat != D3DFMT_D16) ||
+        (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
+         interval != D3DPRESENT_INTERVAL_IMMEDIATE))
+        return D3DERR_INVALIDCALL;
+    // As in Direct3D 9's windowed mode: zero sizes take the window's, an unknown
+    // format the display's, no count one buffer; the record tells the caller.
+    if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
+        int width = 0;
+        int height = 0;
+        SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
+        if (parameters.BackBufferWidth == 0)
+            parameters.BackBufferWidth = static_cast<UINT>(std::max(width, 1));
+        if (parameters.BackBufferHeight == 0)
+            parameters.BackBufferHeight = static_cast<UINT>(std::max(height, 1));
+    }
+    parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
+    parameters.BackBufferCount = std::max(parameters.BackBufferCount, 1u);
+    HRESULT result = D3D_OK;
+    *ppReturnedDeviceInterface = GLDevice9::Create(this, window, parameters, &result);
+    return result;
+}

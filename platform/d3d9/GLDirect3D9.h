@@ -1,0 +1,39 @@
+// The Direct3D interface: reports the one adapter, the GL implementation behind
+// SDL's video driver, and creates devices on windows. It keeps SDL's video
+// subsystem started while it lives.
+#pragma once
+
+#include "d3d9.h"
+
+#include <string>
+
+class GLDirect3D9 final : public IDirect3D9 {
+public:
+    GLDirect3D9() = default;
+    GLDirect3D9(const GLDirect3D9&) = delete;
+    GLDirect3D9& operator=(const GLDirect3D9&) = delete;
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER9* pIdentifier) override;
+    HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override;
+    HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                         D3DPRESENT_PARAMETERS* pPresentationParameters,
+                         IDirect3DDevice9** ppReturnedDeviceInterface) override;
+
+private:
+    ~GLDirect3D9();
+
+    // What a GL 3.3 core context on a hidden window reports; probed once. False
+    // when no such context can be made.
+    bool Probe();
+
+    ULONG references = 1;
+    bool probed = false;
+    bool available = false;
+    std::string vendor;
+    std::string renderer;
+    std::string videoDriver;
+    int maxTextureSize = 0;
+};

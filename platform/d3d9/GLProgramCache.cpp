@@ -1,0 +1,56 @@
+// The GL programs of the shader pairs drawn so far.
+#include "GLProgramCache.h"
+
+#include "GLSLCompiler.h"
+
+namespace {
+
+std::vector<GLint> ElementLocations(GLuint program, const char* array, int count)
+{
+    std::vector<GLint> locations(count);
+    for (int i = 0; i < count; ++i)
+        locations[i] = glGetUniformLocation(program, (std::string(array) + "[" + std::to_string(i) + "]").c_str());
+    return locations;
+}
+
+}  // namespace
+
+GLShaderProgram* GLProgramCache::Find(GLuint vertexShader, GLuint pixelShader, std::string* log)
+{
+    const auto key = std::make_pair(vertexShader, pixelShader);
+    auto found = programs.find(key);
+    if (found != programs.end()) {
+        if (found->second.name == 0) {
+            *log = "the shader pair failed to link before\n";
+            return nullptr;
+        }
+        return &found->second;
+    }
+    GLShaderProgram& program = programs[key];
+    program.name = LinkShaderProgram(vertexShader, pixelShader, log);
+    if (program.name == 0)
+        return nullptr;
+    program.vertexConstantLocations = ElementLocations(program.name, "d3d_vsc", VertexShaderConstants);
+    program.pixelConstantLocations = ElementLocations(program.name, "d3d_psc", PixelShaderConstants);
+    program.pixelShiftLocation = glGetUniformLocation(program.name, "d3d_pixelShift");
+    return &program;
+}
+
+void GLProgramCache::Forget(GLuint shader)
+{
+    for (auto it = programs.begin(); it != programs.end();) {
+        if (it->first.first == shader || it->first.second == shader) {
+            glDeleteProgram(it->second.name);
+            it = programs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GLProgramCache::Clear()
+{
+    for (auto& entry : programs)
+        glDeleteProgram(entry.second.name);
+    programs.clear();
+}

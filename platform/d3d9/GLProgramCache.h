@@ -1,0 +1,41 @@
+// The GL programs of the vertex/pixel shader pairs drawn so far: linked on the
+// first draw of a pair, kept until either shader goes.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct GLShaderProgram {
+    GLuint name = 0;
+    std::vector<GLint> vertexConstantLocations;  // of d3d_vsc[i]; -1 when unused
+    std::vector<GLint> pixelConstantLocations;   // of d3d_psc[i]
+    std::uint64_t vertexConstantsUploadedAt = 0;
+    std::uint64_t pixelConstantsUploadedAt = 0;
+    GLint pixelShiftLocation = -1;
+    float pixelShift[2] = {0.0f, 0.0f};  // as last sent
+};
+
+class GLProgramCache {
+public:
+    GLProgramCache() = default;
+    GLProgramCache(const GLProgramCache&) = delete;
+    GLProgramCache& operator=(const GLProgramCache&) = delete;
+
+    // The program of the pair, linked now if new; null with the linker's log in
+    // *log when linking fails (the failure is remembered until a shader goes).
+    GLShaderProgram* Find(GLuint vertexShader, GLuint pixelShader, std::string* log);
+
+    // Deletes the programs that use the shader (called as it is deleted).
+    void Forget(GLuint shader);
+
+    // Deletes every program; the context must be current.
+    void Clear();
+
+private:
+    std::map<std::pair<GLuint, GLuint>, GLShaderProgram> programs;  // name 0: failed to link
+};

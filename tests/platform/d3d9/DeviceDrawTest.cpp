@@ -1,0 +1,272 @@
+// The device draws where Direct3D 9 would: clear colours, lines and strips placed
+// by the matrices with Direct3D's pixel centres, blending, depth, and a texture
+// drawn one texel per pixel by the overlay's formula.
+#include "DeviceFixture.h"
+
+#include <cmath>
+
+namespace {
+
+using DeviceDrawTest = DeviceFixture;
+
+constexpr D3DCOLOR Background = 0xff404040;
+
+int Channel(DWORD color, int shift)
+{
+    return static_cast<int>((color >> shift) & 0xFF);
+}
+
+}  // namespace
+
+TEST_F(DeviceDrawTest, ClearGivesTheExactColourEverywhere)
+{
+    CreateDevice();
+    for (D3DCOLOR color : {0xff404040u, 0x80123456u, 0x00ff00ffu, 0xffffffffu, 0x00000000u}) {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0), D3D_OK);
+        const std::vector<DWORD> pixels = ReadBackBuffer();
+        ASSERT_EQ(pixels.size(), 640u * 480u);
+        for (int i : {0, 639, 640 * 240 + 320, 640 * 479, 640 * 480 - 1})
+            EXPECT_EQ(pixels[i], color) << "pixel " << i;
+    }
+}
+
+// A line from one pixel centre to another covers the pixels between them, and a
+// strip whose corners sit half a pixel before the first and after the last
+// pixel centre covers exactly those pixels: Direct3D 9's centres.
+TEST_F(DeviceDrawTest, LinesAndStripsLandWhereTheMatrixPutsThem)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    const D3DCOLOR lineColor = 0xffff0000;
+    const TestVertex lines[] = {
+        {{100, 50, 0.5f, 1}, lineColor, {}, 0, {}}, {{300, 50, 0.5f, 1}, lineColor, {}, 0, {}},
+        {{400, 100, 0.5f, 1}, lineColor, {}, 0, {}}, {{400, 300, 0.5f, 1}, lineColor, {}, 0, {}},
+    };
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 2, lines, sizeof(TestVertex)), D3D_OK);
+    DrawStrip(Quad(19.5f, 299.5f, 119.5f, 399.5f, 0.5f, 0xff00ff00));
+    // The same strip moved 200 pixels right by the matrix's translation row.
+    float moved[16];
+    std::copy(PixelToClip, PixelToClip + 16, moved);
+    moved[12] += 200.0f * PixelToClip[0];
+    UseColorShaders(moved);
+    DrawStrip(Quad(19.5f, 299.5f, 119.5f, 399.5f, 0.5f, 0xff0000ff));
+
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    ASSERT_EQ(pixels.size(), 640u * 480u);
+    struct Probe {
+        int x, y;
+        D3DCOLOR expected;
+    };
+    const Probe probes[] = {
+        {100, 50, lineColor},  {200, 50, lineColor},  {299, 50, lineColor},
+        {200, 49, Background}, {200, 51, Background}, {99, 50, Background},
+        {400, 100, lineColor}, {400, 200, lineColor}, {399, 200, Background}, {401, 200, Background},
+        {20, 300, 0xff00ff00}, {119, 399, 0xff00ff00}, {119, 300, 0xff00ff00}, {20, 399, 0xff00ff00},
+        {19, 300, Background}, {120, 300, Background}, {20, 299, Background}, {20, 400, Background},
+        {220, 300, 0xff0000ff}, {319, 399, 0xff0000ff}, {219, 350, Background}, {320, 350, Background},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_EQ(Pixel(pixels, probe.x, probe.y), probe.expected) << "at (" << probe.x << ", " << probe.y << ")";
+}
+
+// The strip's first triangle runs top-left, top-right, bottom-left: clockwise on
+// screen, so Direct3D's default D3DCULL_CCW keeps it and D3DCULL_CW drops it.
+TEST_F(DeviceDrawTest, CullModesFollowDirect3DWinding)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    struct Case {
+        DWORD cull;
+        bool drawn;
+    };
+    for (const Case& c : {Case{D3DCULL_NONE, true}, Case{D3DCULL_CCW, true}, Case{D3DCULL_CW, false}}) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+        ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, c.cull), D3D_OK);
+        DrawStrip(Quad(10, 10, 50, 50, 0.5f, 0xffffffff));
+        EXPECT_EQ(Pixel(ReadBackBuffer(), 30, 30), c.drawn ? 0xffffffffu : Background) << "cull mode " << c.cull;
+    }
+}
+
+// Blending in an 8-bit target rounds each channel once; ±1 allows for either
+// rounding direction of the products.
+TEST_F(DeviceDrawTest, BlendingWithInverseSourceAlphaAndAdditive)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    struct Case {
+        DWORD destBlend;
+        D3DCOLOR destination;
+        D3DCOLOR source;
+    };
+    const Case cases[] = {
+        {D3DBLEND_INVSRCALPHA, 0xff0000ff, 0x80ff0000},
+        {D3DBLEND_INVSRCALPHA, 0xff404040, 0x4090e0ff},
+        {D3DBLEND_ONE,         0xff404040, 0x2090ffe0},
+        {D3DBLEND_ONE,         0xffc0c0c0, 0x80ffffff},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, c.destBlend), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, c.destination, 1.0f, 0);
+        DrawStrip(Quad(-0.5f, -0.5f, 639.5f, 479.5f, 0.5f, c.source));
+        const DWORD result = Pixel(ReadBackBuffer(), 320, 240);
+        const double alpha = Channel(c.source, 24) / 255.0;
+        for (int shift : {0, 8, 16, 24}) {
+            const double destinationFactor = c.destBlend == D3DBLEND_ONE ? 1.0 : 1.0 - alpha;
+            const double expected =
+                std::min(255.0, Channel(c.source, shift) * alpha + Channel(c.destination, shift) * destinationFactor);
+            EXPECT_NEAR(Channel(result, shift), expected, 1.0)
+                << std::hex << "source " << c.source << " over " << c.destination << ", channel at bit " << std::dec
+                << shift;
+        }
+    }
+}
+
+// A first quad at depth 0.5, then a second at 0.7 behind it with the depth test
+// on: the second shows only where the first wrote no depth. Depth outside 0..1 is
+// clipped, as Direct3D's clip space ends at 0.
+TEST_F(DeviceDrawTest, DepthTestAndWritesAsSet)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    struct Case {
+        DWORD zEnableFirst;
+        DWORD zWriteFirst;
+        DWORD zEnableSecond;
+        float secondDepth;
+        D3DCOLOR expected;
+    };
+    constexpr D3DCOLOR first = 0xffff0000;
+    constexpr D3DCOLOR second = 0xff00ff00;
+    const Case cases[] = {
+        {D3DZB_TRUE,  TRUE,  D3DZB_TRUE,  0.7f,   first},
+        {D3DZB_TRUE,  FALSE, D3DZB_TRUE,  0.7f,   second},
+        {D3DZB_FALSE, TRUE,  D3DZB_TRUE,  0.7f,   second},
+        {D3DZB_TRUE,  TRUE,  D3DZB_FALSE, 0.7f,   second},
+        {D3DZB_TRUE,  TRUE,  D3DZB_TRUE,  0.3f,   second},
+        {D3DZB_FALSE, FALSE, D3DZB_FALSE, -0.25f, first},
+        {D3DZB_FALSE, FALSE, D3DZB_FALSE, 1.25f,  first},
+    };
+    for (const Case& c : cases) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+        device->SetRenderState(D3DRS_ZENABLE, c.zEnableFirst);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, c.zWriteFirst);
+        DrawStrip(Quad(100, 100, 200, 200, 0.5f, first));
+        device->SetRenderState(D3DRS_ZENABLE, c.zEnableSecond);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        DrawStrip(Quad(100, 100, 200, 200, c.secondDepth, second));
+        EXPECT_EQ(Pixel(ReadBackBuffer(), 150, 150), c.expected)
+            << "z enable " << c.zEnableFirst << "/" << c.zEnableSecond << ", first writes " << c.zWriteFirst
+            << ", second at " << c.secondDepth;
+    }
+}
+
+// The overlay: a 448 × 128 texture at (192, 352) on 640 × 480, placed in clip
+// space with the half-pixel shift, lands texel (i, j) on pixel (192 + i, 352 + j).
+TEST_F(DeviceDrawTest, OverlayFormulaMapsEachTexelToOnePixel)
+{
+    CreateDevice();
+    constexpr UINT tw = 448;
+    constexpr UINT th = 128;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(tw, th, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    auto texel = [](UINT i, UINT j) -> D3DCOLOR { return 0xff000000u | (i & 0xFF) << 16 | j << 8 | (i >> 8) * 0x80; };
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT j = 0; j < th; ++j) {
+        auto* row = reinterpret_cast<DWORD*>(static_cast<unsigned char*>(locked.pBits) + j * locked.Pitch);
+        for (UINT i = 0; i < tw; ++i)
+            row[i] = texel(i, j);
+    }
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, tw);
+    EXPECT_EQ(desc.Height, th);
+
+    UseTextureShaders();
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+    const float x = 192.0f;
+    const float y = 352.0f;
+    const float W = 640.0f;
+    const float H = 480.0f;
+    const float x0 = (x - 0.5f) * (2.0f / W) - 1.0f;
+    const float x1 = (x + tw - 0.5f) * (2.0f / W) - 1.0f;
+    const float y0 = 1.0f - (y - 0.5f) * (2.0f / H);
+    const float y1 = 1.0f - (y + th - 0.5f) * (2.0f / H);
+    const TestVertex quad[] = {
+        {{x0, y0, 0, 1}, 0xffffffff, {0, 0}, 0, {}},
+        {{x1, y0, 0, 1}, 0xffffffff, {1, 0}, 0, {}},
+        {{x0, y1, 0, 1}, 0xffffffff, {0, 1}, 0, {}},
+        {{x1, y1, 0, 1}, 0xffffffff, {1, 1}, 0, {}},
+    };
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TestVertex)), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    EXPECT_EQ(texture->Release(), 0u);
+
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    ASSERT_EQ(pixels.size(), 640u * 480u);
+    int wrong = 0;
+    for (UINT j = 0; j < th; ++j)
+        for (UINT i = 0; i < tw; ++i)
+            if (Pixel(pixels, 192 + i, 352 + j) != texel(i, j) && ++wrong <= 5)
+                ADD_FAILURE() << "texel (" << i << ", " << j << ") shows " << std::hex << Pixel(pixels, 192 + i, 352 + j);
+    EXPECT_EQ(wrong, 0);
+    for (int j = 352; j < 480; ++j)
+        EXPECT_EQ(Pixel(pixels, 191, j), Background) << "left of the overlay, row " << j;
+    for (int i = 192; i < 640; ++i)
+        EXPECT_EQ(Pixel(pixels, i, 351), Background) << "above the overlay, column " << i;
+}
+
+// The streak draw of every frame (65 536 lines) goes through one ring buffer that
+// wraps after a few of them; each draw must show its own data.
+TEST_F(DeviceDrawTest, RepeatedLargeDrawsEachShowTheirOwnVertices)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    std::vector<TestVertex> lines(2 * 65536);
+    for (int frame = 0; frame < 5; ++frame) {
+        const D3DCOLOR color = 0xff000000u | (40u * (frame + 1)) << 16;
+        const float row = 10.0f + 20.0f * frame;
+        for (std::size_t i = 0; i < lines.size(); i += 2) {
+            lines[i] = {{10, row, 0.5f, 1}, color, {}, 0, {}};
+            lines[i + 1] = {{600, row, 0.5f, 1}, color, {}, 0, {}};
+        }
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 65536, lines.data(), sizeof(TestVertex)), D3D_OK);
+        const std::vector<DWORD> pixels = ReadBackBuffer();
+        EXPECT_EQ(Pixel(pixels, 300, static_cast<int>(row)), color) << "frame " << frame;
+        EXPECT_EQ(Pixel(pixels, 300, static_cast<int>(row) - 20), Background) << "frame " << frame;
+    }
+}
+
+TEST_F(DeviceDrawTest, IndexedLineListDrawsTheIndexedEdges)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    const D3DCOLOR color = 0xff90e0ff;
+    const TestVertex corners[] = {
+        {{50, 50, 0.5f, 1}, color, {}, 0, {}},   {{150, 50, 0.5f, 1}, color, {}, 0, {}},
+        {{150, 150, 0.5f, 1}, color, {}, 0, {}}, {{50, 150, 0.5f, 1}, color, {}, 0, {}},
+    };
+    const WORD edges[] = {0, 1, 1, 2};
+    ASSERT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, 4, 2, edges, D3DFMT_INDEX16, corners,
+                                             sizeof(TestVertex)),
+              D3D_OK);
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    EXPECT_EQ(Pixel(pixels, 100, 50), color);
+    EXPECT_EQ(Pixel(pixels, 150, 100), color);
+    EXPECT_EQ(Pixel(pixels, 50, 100), Background);   // edge 3-0 not indexed
+    EXPECT_EQ(Pixel(pixels, 100, 150), Background);  // edge 2-3 not indexed
+}
