@@ -9,7 +9,6 @@
 // by reference only, which keeps the calling convention the same for every target.
 #pragma once
 
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -26,18 +25,28 @@ struct CellLanes {
 };
 
 // A table of 27 per-direction values laid out as lanes, zero in the padding.
-inline constexpr auto MakeLaneTable = [](auto valueOfDirection) {
-    struct {
-        float lanes[32];
-    } values{};
-    for (int i = 0; i < LatticeDirectionCount; ++i) values.lanes[i] = valueOfDirection(i);
-    return std::bit_cast<CellLanes>(values);
+// Kept as floats (vectors in constant expressions are not portable) and loaded
+// into vectors where used.
+struct LaneTable {
+    alignas(64) float lanes[32];
 };
 
-inline constexpr CellLanes LaneDirectionX = MakeLaneTable([](int i) { return float(LatticeDirections[i][0]); });
-inline constexpr CellLanes LaneDirectionY = MakeLaneTable([](int i) { return float(LatticeDirections[i][1]); });
-inline constexpr CellLanes LaneDirectionZ = MakeLaneTable([](int i) { return float(LatticeDirections[i][2]); });
-inline constexpr CellLanes LaneWeight = MakeLaneTable([](int i) { return LatticeWeights[i]; });
+inline constexpr auto MakeLaneTable = [](auto valueOfDirection) {
+    LaneTable table{};
+    for (int i = 0; i < LatticeDirectionCount; ++i) table.lanes[i] = valueOfDirection(i);
+    return table;
+};
+
+inline constexpr LaneTable LaneDirectionX = MakeLaneTable([](int i) { return float(LatticeDirections[i][0]); });
+inline constexpr LaneTable LaneDirectionY = MakeLaneTable([](int i) { return float(LatticeDirections[i][1]); });
+inline constexpr LaneTable LaneDirectionZ = MakeLaneTable([](int i) { return float(LatticeDirections[i][2]); });
+inline constexpr LaneTable LaneWeight = MakeLaneTable([](int i) { return LatticeWeights[i]; });
+
+[[gnu::always_inline]] inline void LoadTable(const LaneTable& table, CellLanes& lanes)
+{
+    std::memcpy(&lanes.v[0], table.lanes, sizeof(Lanes16));
+    std::memcpy(&lanes.v[1], table.lanes + 16, sizeof(Lanes16));
+}
 
 [[gnu::always_inline]] inline void LoadLanes(const float* populations, CellLanes& f)
 {
@@ -70,10 +79,14 @@ inline constexpr CellLanes LaneWeight = MakeLaneTable([](int i) { return Lattice
 // shuffles. Result: density, then momentum x, y, z.
 [[gnu::always_inline]] inline void LaneSums(const CellLanes& f, Lanes4& sums)
 {
+    CellLanes ex, ey, ez;
+    LoadTable(LaneDirectionX, ex);
+    LoadTable(LaneDirectionY, ey);
+    LoadTable(LaneDirectionZ, ez);
     const Lanes16 density = f.v[0] + f.v[1];
-    const Lanes16 mx = f.v[0] * LaneDirectionX.v[0] + f.v[1] * LaneDirectionX.v[1];
-    const Lanes16 my = f.v[0] * LaneDirectionY.v[0] + f.v[1] * LaneDirectionY.v[1];
-    const Lanes16 mz = f.v[0] * LaneDirectionZ.v[0] + f.v[1] * LaneDirectionZ.v[1];
+    const Lanes16 mx = f.v[0] * ex.v[0] + f.v[1] * ex.v[1];
+    const Lanes16 my = f.v[0] * ey.v[0] + f.v[1] * ey.v[1];
+    const Lanes16 mz = f.v[0] * ez.v[0] + f.v[1] * ez.v[1];
     // Lanes j and j + 8: {density 0-7, x 0-7} and {y 0-7, z 0-7}.
     const Lanes16 dx = __builtin_shufflevector(density, mx, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23)
                      + __builtin_shufflevector(density, mx, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
@@ -109,10 +122,15 @@ inline constexpr CellLanes LaneWeight = MakeLaneTable([](int i) { return Lattice
 // the bracket is exactly 1, so each population is exactly w_i rho.
 [[gnu::always_inline]] inline void LaneEquilibrium(float density, float ux, float uy, float uz, CellLanes& feq)
 {
+    CellLanes ex, ey, ez, w;
+    LoadTable(LaneDirectionX, ex);
+    LoadTable(LaneDirectionY, ey);
+    LoadTable(LaneDirectionZ, ez);
+    LoadTable(LaneWeight, w);
     const float uu = ux * ux + uy * uy + uz * uz;
     for (int k = 0; k < 2; ++k) {
-        const Lanes16 eu = LaneDirectionX.v[k] * ux + LaneDirectionY.v[k] * uy + LaneDirectionZ.v[k] * uz;
-        feq.v[k] = (eu * (4.5f * eu + 3.0f) + 1.0f - 1.5f * uu) * LaneWeight.v[k] * density;
+        const Lanes16 eu = ex.v[k] * ux + ey.v[k] * uy + ez.v[k] * uz;
+        feq.v[k] = (eu * (4.5f * eu + 3.0f) + 1.0f - 1.5f * uu) * w.v[k] * density;
     }
 }
 
