@@ -341,4 +341,13 @@ TEST_P(ShaderLogTest, BecomesEffectErrors)
 INSTANTIATE_TEST_SUITE_P(Formats, ShaderLogTest, testing::ValuesIn(LogCases),
                          CaseName<LogCase>);
 
+TEST(ShaderLogLongLineTest, AMegabyteLineIsOneError)
+{
+    const std::string log = "0:3(1): error: " + std::string(1 << 20, 'x') + "\n";
+    const std::vector<EffectError> errors = EffectErrorsFromShaderLog(log, 9, "the shader");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, 3);
+    EXPECT_EQ(errors[0].message.size(), size_t{1} << 20);
+}
+
 } // namespace
