@@ -101,13 +101,11 @@ inline constexpr LaneTable LaneWeight = MakeLaneTable([](int i) { return Lattice
     sums = __builtin_shufflevector(pairs, pairs, 0, 2, 4, 6) + __builtin_shufflevector(pairs, pairs, 1, 3, 5, 7);
 }
 
-// Returns the density (sum of the populations) and writes the velocity, momentum
-// times 1/density, in cells per time step. A cell without mass has no defined
+// From the lane sums: returns the density (sum of the populations) and writes
+// the velocity, momentum times 1/density, in cells per time step. A cell without mass has no defined
 // velocity; it gets (0, 0, 0) rather than a division by zero.
-[[gnu::always_inline]] inline float LaneMoments(const CellLanes& f, float& ux, float& uy, float& uz)
+[[gnu::always_inline]] inline float LaneMoments(const Lanes4& sums, float& ux, float& uy, float& uz)
 {
-    Lanes4 sums;
-    LaneSums(f, sums);
     const float density = sums[0];
     const float inverse = density == 0.0f ? 0.0f : 1.0f / density;
     const Lanes4 velocity = sums * inverse;

@@ -95,5 +95,7 @@ float FluidFlow::ComputeMoments(const LatticeCell& cell, VelocityEntry& velocity
 {
     CellLanes f;
     LoadLanes(cell.populations, f);
-    return LaneMoments(f, velocityOut.x, velocityOut.y, velocityOut.z);
+    Lanes4 sums;
+    LaneSums(f, sums);
+    return LaneMoments(sums, velocityOut.x, velocityOut.y, velocityOut.z);
 }

@@ -16,28 +16,46 @@
 
 namespace {
 
-[[gnu::always_inline]] inline float CollideCell(LatticeCell& cell, VelocityEntry& velocityOut)
+// A cell's populations and moments, read before its collision.
+struct CellState {
+    CellLanes populations;
+    float density, ux, uy, uz;
+};
+
+[[gnu::always_inline]] inline void ReadCell(const LatticeCell& cell, CellState& state)
 {
-    CellLanes f;
-    LoadLanes(cell.populations, f);
+    LoadLanes(cell.populations, state.populations);
+    Lanes4 sums;
+    LaneSums(state.populations, sums);
+    state.density = LaneMoments(sums, state.ux, state.uy, state.uz);
+}
+
+// The collision of a cell from what ReadCell found in it.
+[[gnu::always_inline]] inline float FinishCollision(LatticeCell& cell, const CellState& state, VelocityEntry& velocityOut)
+{
     if (cell.kind == Solid) {
         CellLanes bounced;
-        LaneBounceBack(f, bounced);
+        LaneBounceBack(state.populations, bounced);
         StoreLanes(bounced, cell.populations);
         velocityOut.x = velocityOut.y = velocityOut.z = 0.0f;
         return 0.0f;
     }
-    float ux, uy, uz;
-    const float density = LaneMoments(f, ux, uy, uz);
-    velocityOut.x = ux;
-    velocityOut.y = uy;
-    velocityOut.z = uz;
+    velocityOut.x = state.ux;
+    velocityOut.y = state.uy;
+    velocityOut.z = state.uz;
     // BGK: f <- (1 - omega) f + omega feq; with omega = 1 that is feq itself.
     static_assert(RelaxationFactor == 1.0f, "a partial relaxation must blend in the old populations");
     CellLanes feq;
-    LaneEquilibrium(density, ux, uy, uz, feq);
+    LaneEquilibrium(state.density, state.ux, state.uy, state.uz, feq);
     StoreLanes(feq, cell.populations);
-    return density;
+    return state.density;
+}
+
+[[gnu::always_inline]] inline float CollideCell(LatticeCell& cell, VelocityEntry& velocityOut)
+{
+    CellState state;
+    ReadCell(cell, state);
+    return FinishCollision(cell, state, velocityOut);
 }
 
 constexpr int FloatsPerCell = sizeof(LatticeCell) / sizeof(float);
@@ -122,15 +140,28 @@ void CollideAndPushRow(FluidFlow& flow, int y, int z)
     LatticeCell* const next = flow.nextCells + first;
     float* const density = flow.densityField + first;
     VelocityEntry* const velocity = flow.velocityField + first;
-    for (int x = 0; x < nx; ++x) {
-        density[x] = CollideCell(cells[x], velocity[x]);
+    const auto finish = [&](int x, const CellState& state) {
+        density[x] = FinishCollision(cells[x], state, velocity[x]);
         const std::uint32_t kept = rowKept & StaysOnGrid.masks[0][Where(x, nx)];
         if (kept == AllDirections && fullSize) {
             PushInterior(cells[x].populations, next[x].populations, std::make_index_sequence<LatticeDirectionCount>());
         } else {
             PushKept(cells[x].populations, next + x, offsets, kept);
         }
+    };
+    if (nx == 0) return;
+    CellState state;
+    ReadCell(cells[0], state);
+    for (int x = 0; x + 1 < nx; ++x) {
+        // The next cell is read before this cell's equilibrium, so that the two
+        // long dependency chains overlap. A cell's collision and pushes never
+        // touch the next cell of currentCells.
+        CellState nextState;
+        ReadCell(cells[x + 1], nextState);
+        finish(x, state);
+        state = nextState;
     }
+    finish(nx - 1, state);
 }
 
 }  // namespace
