@@ -53,7 +53,9 @@ public:
     // Frees the arrays; the dimensions stay. Safe to repeat and before Create.
     virtual void Release();
     // One time step: collide and push every cell, then exchange the buffers.
-    // The fields then describe the grid as it was before the step.
+    // The fields then describe the grid as it was before the step. A grid
+    // without arrays (never created, failed or released) only exchanges the
+    // null references.
     void Step();
 
     int CellIndex(int x, int y, int z) const { return x + nx * (y + ny * z); }
