@@ -1,0 +1,41 @@
+// The program brought up in the test's own process on the real device: its
+// window, Main::Init, frames with the back buffer read back, key presses through
+// the key state the message queue keeps, and release.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Win32.h"
+
+// A picture of the back buffer: A8R8G8B8, top row first.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+class RunningProgram : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One Game::Frame, the back buffer read back, then presentation: what
+    // Main::Frame does, with the picture taken before it is presented.
+    Picture Frame();
+    void Frames(int count);
+    // The key goes down for one frame and up for the next.
+    Picture PressKey(int virtualKey);
+    // Keeps the camera where it is, so that pictures can be compared.
+    static void HoldCamera();
+
+    HWND window = nullptr;
+};
+
+// Pixels equal to `color`, and pixels within `tolerance` of it in each channel.
+int CountExactly(const Picture& picture, std::uint32_t color);
+int CountNear(const Picture& picture, std::uint32_t color, int tolerance);
