@@ -1,0 +1,85 @@
+// Temporary file, then rename: the one way every output of tankflow-sim is written.
+#include "AtomicFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string Failure(const std::string& path, int errorNumber)
+{
+    return "cannot write \"" + path + "\": " + std::strerror(errorNumber != 0 ? errorNumber : EIO);
+}
+
+// Creates the temporary file beside path, with the permissions a plain new file gets.
+std::FILE* OpenTemporary(const std::string& path, std::string& temporaryPath)
+{
+    temporaryPath = path + ".tmp-XXXXXX";
+    const int descriptor = mkstemp(temporaryPath.data());
+    if (descriptor < 0)
+        return nullptr;
+    const mode_t mask = umask(0);
+    umask(mask);
+    std::FILE* stream = fchmod(descriptor, 0666 & ~mask) == 0 ? fdopen(descriptor, "wb") : nullptr;
+    if (stream == nullptr) {
+        const int saved = errno;
+        close(descriptor);
+        unlink(temporaryPath.c_str());
+        errno = saved;
+    }
+    return stream;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::function<void(std::FILE*)>& write, std::string& error)
+{
+    std::string temporaryPath;
+    std::FILE* stream = OpenTemporary(path, temporaryPath);
+    if (stream == nullptr) {
+        error = Failure(path, errno);
+        return false;
+    }
+    errno = 0;
+    write(stream);
+    bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    int errorNumber = errno;
+    if (std::fclose(stream) != 0 && written) {
+        written = false;
+        errorNumber = errno;
+    }
+    if (written && std::rename(temporaryPath.c_str(), path.c_str()) == 0)
+        return true;
+    if (written)
+        errorNumber = errno;
+    unlink(temporaryPath.c_str());
+    error = Failure(path, errorNumber);
+    return false;
+}
+
+bool CheckWritable(const std::string& path, std::string& error)
+{
+    if (IsFolder(path)) {
+        error = Failure(path, EISDIR);
+        return false;
+    }
+    std::string temporaryPath;
+    std::FILE* stream = OpenTemporary(path, temporaryPath);
+    if (stream == nullptr) {
+        error = Failure(path, errno);
+        return false;
+    }
+    std::fclose(stream);
+    unlink(temporaryPath.c_str());
+    return true;
+}
