@@ -4,18 +4,12 @@
 #include <cmath>
 #include <new>
 
+#include "ParticleStep.h"
 #include "Random15.h"
 
 namespace {
 
 constexpr std::align_val_t ArrayAlignment{16};  // bytes, for every array of the tracer
-
-// The velocity, in cells per time step, is scaled by both factors in turn into
-// the step of one frame, in cells.
-constexpr float VelocityScale = 50.0f;
-constexpr float StepScale = 2.5f;
-constexpr float MaxStepLength = 4.0f;  // cells
-constexpr float MaxStepLengthSquared = MaxStepLength * MaxStepLength;
 
 template <typename T>
 T* AllocateArray(std::uint32_t count)
@@ -38,48 +32,12 @@ float DrawCoordinate()
     return 2.0f + 22.0f * (static_cast<float>(random15.Next()) * (1.0f / 32768.0f));
 }
 
-// The cell of a coordinate is its truncation toward zero. These tests look at
-// the float itself, so that a NaN, an infinity or a value beyond the int range
-// is never converted: it simply fails them.
-bool InInterior(float c)  // cells 1 to 22
-{
-    return c >= 1.0f && c < 23.0f;
-}
-
-bool InGrid(float c)  // cells 0 to 23; (-1, 0) truncates to 0
-{
-    return c > -1.0f && c < static_cast<float>(FluidFlow::GridSize);
-}
-
-bool InInterior(const ParticlePosition& p)
-{
-    return InInterior(p.x) && InInterior(p.y) && InInterior(p.z);
-}
-
-bool InGrid(const ParticlePosition& p)
-{
-    return InGrid(p.x) && InGrid(p.y) && InGrid(p.z);
-}
-
-// Only for positions inside the grid.
-int CellIndexOf(const FluidFlow& grid, const ParticlePosition& p)
-{
-    return grid.CellIndex(static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
-}
-
 // Red follows x, green y and blue z: 8 * (cell + 8) per channel, opaque.
 // Only for positions inside the grid.
 std::uint32_t ColorFromPosition(const ParticlePosition& p)
 {
     const auto channel = [](float c) { return (8u * (static_cast<std::uint32_t>(c) + 8u)) & 0xFFu; };
     return 0xFF000000u | channel(p.x) << 16 | channel(p.y) << 8 | channel(p.z);
-}
-
-// A position outside the grid has no cell to look up; it counts as not Solid,
-// and the range test of the next Advance respawns it.
-bool InSolidCell(const FluidFlow& grid, const ParticlePosition& p)
-{
-    return InGrid(p) && grid.currentCells[CellIndexOf(grid, p)].kind == Solid;
 }
 
 void CopyPosition(ParticlePosition& to, const ParticlePosition& from)
@@ -142,30 +100,53 @@ void ParticleAdvection::Advance()
 {
     if (positions == nullptr)
         return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        ParticlePosition& position = positions[i];
-        // The respawned cell is not tested again: it may be a wall or obstacle,
-        // whose zero velocity keeps the particle there for the test below.
-        if (!InInterior(position))
-            Respawn(i);
-        const VelocityEntry& velocity = velocityField[CellIndexOf(*grid, position)];
-        float dx = velocity.x * VelocityScale * StepScale;
-        float dy = velocity.y * VelocityScale * StepScale;
-        float dz = velocity.z * VelocityScale * StepScale;
-        const float lengthSquared = dx * dx + dy * dy + dz * dz;
-        if (lengthSquared > MaxStepLengthSquared) {
-            const float reciprocalLength = 1.0f / std::sqrt(lengthSquared);
-            dx = dx * reciprocalLength * MaxStepLength;
-            dy = dy * reciprocalLength * MaxStepLength;
-            dz = dz * reciprocalLength * MaxStepLength;
-        }
-        CopyPosition(previousPositions[i], position);
-        position.x += dx;
-        position.y += dy;
-        position.z += dz;
-        while (InSolidCell(*grid, position))
-            Respawn(i);
+    for (int c = 0; c < FluidFlow::CellCount; ++c)
+        solidCells[c] = grid->currentCells[c].kind == Solid;
+    std::uint32_t i = 0;
+    if (AdvanceEightSupported()) {
+        for (; i + 8 <= count; i += 8)
+            AdvanceEight(i);
     }
+    for (; i < count; ++i)
+        AdvanceOne(i);
+}
+
+void ParticleAdvection::AdvanceOne(std::uint32_t i)
+{
+    ParticlePosition& position = positions[i];
+    // The respawned cell is not tested again: it may be a wall or obstacle,
+    // whose zero velocity keeps the particle there for the test below.
+    if (!InInterior(position))
+        Respawn(i);
+    const VelocityEntry& velocity = velocityField[CellIndexOf(*grid, position)];
+    float dx = velocity.x * VelocityScale * StepScale;
+    float dy = velocity.y * VelocityScale * StepScale;
+    float dz = velocity.z * VelocityScale * StepScale;
+    const float lengthSquared = dx * dx + dy * dy + dz * dz;
+    if (lengthSquared > MaxStepLengthSquared) {
+        const float reciprocalLength = 1.0f / std::sqrt(lengthSquared);
+        dx = dx * reciprocalLength * MaxStepLength;
+        dy = dy * reciprocalLength * MaxStepLength;
+        dz = dz * reciprocalLength * MaxStepLength;
+    }
+    CopyPosition(previousPositions[i], position);
+    position.x += dx;
+    position.y += dy;
+    position.z += dz;
+    RespawnWhileSolid(i);
+}
+
+// A position outside the grid has no cell to look up; it counts as not Solid,
+// and the range test of the next Advance respawns it.
+bool ParticleAdvection::InSolidCell(const ParticlePosition& p) const
+{
+    return InGrid(p) && solidCells[CellIndexOf(*grid, p)] != 0;
+}
+
+void ParticleAdvection::RespawnWhileSolid(std::uint32_t i)
+{
+    while (InSolidCell(positions[i]))
+        Respawn(i);
 }
 
 void ParticleAdvection::Release()

@@ -41,5 +41,17 @@ public:
     const FluidFlow* grid = nullptr;  // not owned; its currentCells change with every Step
 
 private:
+    // Whether each cell of the grid's currentCells is Solid, copied at the start
+    // of every Advance: one byte per cell instead of one 112-byte cell per look-up.
+    // Three bytes of padding let the eight-particle step read each entry as an int.
+    std::uint8_t solidCells[FluidFlow::CellCount + 3] = {};
+
+    bool InSolidCell(const ParticlePosition& p) const;
     void Respawn(std::uint32_t i);
+    void RespawnWhileSolid(std::uint32_t i);
+    // The step of one particle, and the same step for eight at once where the
+    // processor has the instructions for it; both give the same bits.
+    void AdvanceOne(std::uint32_t i);
+    void AdvanceEight(std::uint32_t first);
+    static bool AdvanceEightSupported();
 };

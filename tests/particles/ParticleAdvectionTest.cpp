@@ -3,7 +3,10 @@
 // failed allocations.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <string>
+#include <tuple>
 #include <limits>
 
 #include "FailingAllocation.h"
@@ -30,6 +33,13 @@ void ExpectAt(const ParticlePosition& position, Point expected)
     EXPECT_EQ(position.x, expected.x);
     EXPECT_EQ(position.y, expected.y);
     EXPECT_EQ(position.z, expected.z);
+}
+
+enum class Block { Lanes, OneByOne };
+
+std::string BlockName(Block block)
+{
+    return block == Block::Lanes ? "Lanes" : "OneByOne";
 }
 
 // A grid at rest with every velocity zero (as a step of a grid at rest leaves it),
@@ -59,9 +69,16 @@ protected:
 
     // Particle 0 is advanced first, so a fresh generator gives its respawns the
     // known draws whatever the other particles do later in the same Advance.
-    void PlaceFirstParticle(Point at)
+    // Particles 1 to 7 share its block of eight: resting in the interior they
+    // let the block be advanced in lanes; with particle 7 outside, it is
+    // advanced one particle at a time.
+    void PlaceFirstParticle(Point at, Block block = Block::Lanes)
     {
         tracer.positions[0] = {at.x, at.y, at.z, 0.0f};
+        for (std::uint32_t i = 1; i < 8; ++i)
+            tracer.positions[i] = {10.5f, 10.5f, 10.5f, 0.0f};
+        if (block == Block::OneByOne)
+            tracer.positions[7].x = 0.5f;
         random15 = Random15{};
     }
 
@@ -95,8 +112,10 @@ TEST_F(ParticleAdvectionTest, CreateScattersTheSameParticlesEveryRun)
     EXPECT_TRUE(sawCell23) << "the draw reaches the wall layer 23";
 }
 
-// The range test: cells 1 to 22 stay; anything else, including values that have
-// no int, is respawned, here onto the first draw of a fresh generator.
+// The range test: cells 1 to 22 pass; anything else, including values that
+// have no int, is respawned, here onto the first draw of a fresh generator, and
+// then moves. Every cell, walls too, carries a step of exactly 1 along z, so a
+// particle that was not respawned before its step would end elsewhere.
 struct RangeCase {
     const char* name;
     Point start;
@@ -105,22 +124,26 @@ struct RangeCase {
 
 class ParticleRangeTest : public ParticleAdvectionTest, public testing::WithParamInterface<RangeCase> {};
 
-TEST_P(ParticleRangeTest, RespawnsExactlyTheParticlesOutsideTheInterior)
+TEST_P(ParticleRangeTest, RespawnsExactlyTheParticlesOutsideTheInteriorBeforeTheirStep)
 {
     const RangeCase& c = GetParam();
+    for (int i = 0; i < FluidFlow::CellCount; ++i)
+        grid.velocityField[i] = {0.0f, 0.0f, 0.008f, 0.0f};
     PlaceFirstParticle(c.start);
     const std::uint32_t colorBefore = tracer.colors[0];
     tracer.Advance();
-    const Point expected = c.respawned ? FirstDraw : c.start;
-    ExpectAt(tracer.positions[0], expected);
-    ExpectAt(tracer.previousPositions[0], expected);
+    const Point from = c.respawned ? FirstDraw : c.start;
+    ExpectAt(tracer.previousPositions[0], from);
+    ExpectAt(tracer.positions[0], {from.x, from.y, from.z + 1.0f});
     EXPECT_EQ(tracer.colors[0], c.respawned ? FirstDrawColor : colorBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, ParticleRangeTest,
     testing::Values(RangeCase{"LowestInteriorCell",     {1.0f, 1.0f, 1.0f},         false},
-                    RangeCase{"HighestInteriorCell",    {22.99f, 22.99f, 22.99f},   false},
+                    RangeCase{"HighestInteriorCell",    {22.99f, 22.99f, 21.5f},    false},
+                    RangeCase{"Exactly23",              {5.5f, 23.0f, 5.5f},        true},
+                    RangeCase{"JustBelow1",             {0.99999994f, 5.5f, 5.5f},  true},
                     RangeCase{"MinusHalfIsCell0",       {-0.5f, 5.5f, 5.5f},        true},
                     RangeCase{"WallCell0",              {5.5f, 0.5f, 5.5f},         true},
                     RangeCase{"WallCell23",             {5.5f, 5.5f, 23.5f},        true},
@@ -141,13 +164,14 @@ struct StepCase {
     float tolerance;  // 0 where the float arithmetic is exact
 };
 
-class ParticleStepTest : public ParticleAdvectionTest, public testing::WithParamInterface<StepCase> {};
+class ParticleStepTest : public ParticleAdvectionTest,
+                         public testing::WithParamInterface<std::tuple<StepCase, Block>> {};
 
 TEST_P(ParticleStepTest, MovesByTheScaledAndClampedVelocity)
 {
-    const StepCase& c = GetParam();
+    const auto& [c, block] = GetParam();
     constexpr Point start = {5.5f, 5.5f, 5.5f};
-    PlaceFirstParticle(start);
+    PlaceFirstParticle(start, block);
     SetVelocity(5, 5, 5, c.velocity);
     tracer.Advance();
     ExpectAt(tracer.previousPositions[0], start);
@@ -162,13 +186,17 @@ TEST_P(ParticleStepTest, MovesByTheScaledAndClampedVelocity)
 constexpr float Diagonal = 4.0f / 1.7320508f;  // each component of a 4-cell step along (1, 1, 1)
 INSTANTIATE_TEST_SUITE_P(
     Steps, ParticleStepTest,
-    testing::Values(StepCase{"Zero",               {0.0f, 0.0f, 0.0f},         {0.0f, 0.0f, 0.0f},                 0.0f},
-                    StepCase{"Short",              {0.0f, 0.008f, -0.004f},    {0.0f, 1.0f, -0.5f},                0.0f},
-                    StepCase{"ExactlyFourLong",    {0.032f, 0.0f, 0.0f},       {4.0f, 0.0f, 0.0f},                 0.0f},
-                    StepCase{"LongerCutToFour",    {0.0f, 0.0f, -0.1f},        {0.0f, 0.0f, -4.0f},                1e-5f},
-                    StepCase{"LongDiagonal",       {0.1f, 0.1f, 0.1f},         {Diagonal, Diagonal, Diagonal},     1e-5f},
-                    StepCase{"JustOverFour",       {0.0f, 0.0321f, 0.0f},      {0.0f, 4.0f, 0.0f},                 1e-5f}),
-    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::Values(StepCase{"Zero",               {0.0f, 0.0f, 0.0f},         {0.0f, 0.0f, 0.0f},                 0.0f},
+                        StepCase{"Short",              {0.0f, 0.008f, -0.004f},    {0.0f, 1.0f, -0.5f},                0.0f},
+                        StepCase{"ExactlyFourLong",    {0.032f, 0.0f, 0.0f},       {4.0f, 0.0f, 0.0f},                 0.0f},
+                        StepCase{"LongerCutToFour",    {0.0f, 0.0f, -0.1f},        {0.0f, 0.0f, -4.0f},                1e-5f},
+                        StepCase{"LongDiagonal",       {0.1f, 0.1f, 0.1f},         {Diagonal, Diagonal, Diagonal},     1e-5f},
+                        StepCase{"JustOverFour",       {0.0f, 0.0321f, 0.0f},      {0.0f, 4.0f, 0.0f},                 1e-5f}),
+        testing::Values(Block::Lanes, Block::OneByOne)),
+    [](const testing::TestParamInfo<std::tuple<StepCase, Block>>& info) {
+        return std::string(std::get<0>(info.param).name) + BlockName(std::get<1>(info.param));
+    });
 
 TEST_F(ParticleAdvectionTest, RespawnedParticleMovesWithTheVelocityOfItsNewCell)
 {
@@ -180,9 +208,14 @@ TEST_F(ParticleAdvectionTest, RespawnedParticleMovesWithTheVelocityOfItsNewCell)
     EXPECT_EQ(tracer.colors[0], FirstDrawColor);  // the colour of where it was put, not of where it went
 }
 
-TEST_F(ParticleAdvectionTest, ParticleMovingIntoAnObstacleIsRespawnedUntilItIsOutOfEveryObstacle)
+class ParticleBlockTest : public ParticleAdvectionTest, public testing::WithParamInterface<Block> {};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ParticleBlockTest, testing::Values(Block::Lanes, Block::OneByOne),
+                         [](const testing::TestParamInfo<Block>& info) { return BlockName(info.param); });
+
+TEST_P(ParticleBlockTest, ParticleMovingIntoAnObstacleIsRespawnedUntilItIsOutOfEveryObstacle)
 {
-    PlaceFirstParticle({5.5f, 5.5f, 5.5f});
+    PlaceFirstParticle({5.5f, 5.5f, 5.5f}, GetParam());
     SetVelocity(5, 5, 5, {0.008f, 0.0f, 0.0f});
     MakeSolid(6, 5, 5);    // where the step ends
     MakeSolid(2, 14, 6);   // where the first respawn lands
@@ -199,6 +232,16 @@ TEST_F(ParticleAdvectionTest, RespawnIntoASolidCellIsRespawnedAgainInTheSameAdva
     tracer.Advance();
     ExpectAt(tracer.positions[0], SecondDraw);
     EXPECT_EQ(tracer.colors[0], SecondDrawColor);
+}
+
+TEST_F(ParticleAdvectionTest, CellOfARangeRespawnIsNotTestedBeforeTheStep)
+{
+    PlaceFirstParticle({0.5f, 5.5f, 5.5f});
+    MakeSolid(2, 14, 6);
+    SetVelocity(2, 14, 6, {0.008f, 0.0f, 0.0f});  // carries it out into cell (3, 14, 6)
+    tracer.Advance();
+    ExpectAt(tracer.previousPositions[0], FirstDraw);
+    ExpectAt(tracer.positions[0], {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z});
 }
 
 TEST_F(ParticleAdvectionTest, NoParticleEndsInASolidCell)
@@ -228,12 +271,13 @@ struct OffGridCase {
     Point velocity;
 };
 
-class ParticleOffGridTest : public ParticleAdvectionTest, public testing::WithParamInterface<OffGridCase> {};
+class ParticleOffGridTest : public ParticleAdvectionTest,
+                            public testing::WithParamInterface<std::tuple<OffGridCase, Block>> {};
 
 TEST_P(ParticleOffGridTest, IsLeftThereAndRespawnedByTheNextAdvance)
 {
-    const OffGridCase& c = GetParam();
-    PlaceFirstParticle(c.start);
+    const auto& [c, block] = GetParam();
+    PlaceFirstParticle(c.start, block);
     SetVelocity(int(c.start.x), int(c.start.y), int(c.start.z), c.velocity);
     const std::uint32_t colorBefore = tracer.colors[0];
     tracer.Advance();
@@ -249,18 +293,58 @@ TEST_P(ParticleOffGridTest, IsLeftThereAndRespawnedByTheNextAdvance)
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, ParticleOffGridTest,
-    testing::Values(OffGridCase{"BelowZero",         {1.5f, 5.5f, 5.5f},     {-0.032f, 0.0f, 0.0f}},
-                    OffGridCase{"Beyond24",          {5.5f, 22.5f, 5.5f},    {0.0f, 0.032f, 0.0f}},
-                    OffGridCase{"NaNVelocity",       {5.5f, 5.5f, 5.5f},     {NaN, 0.0f, 0.0f}},
-                    OffGridCase{"InfiniteVelocity",  {5.5f, 5.5f, 5.5f},     {0.0f, 0.0f, Infinity}}),
-    [](const testing::TestParamInfo<OffGridCase>& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::Values(OffGridCase{"BelowZero",         {1.5f, 5.5f, 5.5f},     {-0.032f, 0.0f, 0.0f}},
+                        OffGridCase{"Beyond24",          {5.5f, 22.5f, 5.5f},    {0.0f, 0.032f, 0.0f}},
+                        OffGridCase{"NaNVelocity",       {5.5f, 5.5f, 5.5f},     {NaN, 0.0f, 0.0f}},
+                        OffGridCase{"InfiniteVelocity",  {5.5f, 5.5f, 5.5f},     {0.0f, 0.0f, Infinity}}),
+        testing::Values(Block::Lanes, Block::OneByOne)),
+    [](const testing::TestParamInfo<std::tuple<OffGridCase, Block>>& info) {
+        return std::string(std::get<0>(info.param).name) + BlockName(std::get<1>(info.param));
+    });
 
-TEST_F(ParticleAdvectionTest, StepEndingInCell0IsInTheWallAndRespawnedAtOnce)
+TEST_P(ParticleBlockTest, StepEndingInCell0IsInTheWallAndRespawnedAtOnce)
 {
-    PlaceFirstParticle({1.25f, 5.5f, 5.5f});
+    PlaceFirstParticle({1.25f, 5.5f, 5.5f}, GetParam());
     SetVelocity(1, 5, 5, {-0.015625f, 0.0f, 0.0f});  // a step of exactly -1.953125: to x = -0.703125, cell 0
     tracer.Advance();
     ExpectAt(tracer.positions[0], FirstDraw);
+}
+
+TEST_F(ParticleAdvectionTest, LanesGiveTheSameBitsAsOneParticleAtATime)
+{
+    // Velocities of every kind of step, short and clamped, in every cell.
+    std::uint32_t state = 12345;
+    const auto next = [&state](float low, float high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * float(state >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < FluidFlow::CellCount; ++i)
+        grid.velocityField[i] = {next(-0.05f, 0.05f), next(-0.05f, 0.05f), next(-0.05f, 0.05f), 0.0f};
+    // Blocks in pairs with the same particles; the first particle of the second
+    // block of each pair is outside the interior, which sends that block one
+    // particle at a time. Every step of at most 4 cells stays clear of the walls.
+    constexpr std::uint32_t Pairs = 64;
+    for (std::uint32_t pair = 0; pair < Pairs; ++pair) {
+        const std::uint32_t lanes = 16 * pair, oneByOne = lanes + 8;
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            tracer.positions[lanes + k] = {next(6.0f, 18.0f), next(6.0f, 18.0f), next(6.0f, 18.0f), 0.0f};
+            tracer.positions[oneByOne + k] = tracer.positions[lanes + k];
+        }
+        tracer.positions[oneByOne].x = -3.0f;
+    }
+    tracer.Advance();
+    for (std::uint32_t pair = 0; pair < Pairs; ++pair) {
+        for (std::uint32_t k = 1; k < 8; ++k) {
+            const std::uint32_t lane = 16 * pair + k, one = lane + 8;
+            for (auto member : {&ParticlePosition::x, &ParticlePosition::y, &ParticlePosition::z}) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(tracer.positions[lane].*member),
+                          std::bit_cast<std::uint32_t>(tracer.positions[one].*member)) << "particle " << lane;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(tracer.previousPositions[lane].*member),
+                          std::bit_cast<std::uint32_t>(tracer.previousPositions[one].*member)) << "particle " << lane;
+            }
+        }
+    }
 }
 
 TEST_F(ParticleAdvectionTest, ScatterPlacesAndColoursButLeavesPreviousPositions)
