@@ -1,0 +1,187 @@
+// The program's failure paths, each run as a separate program from a folder of
+// its own (the program loads d3d9.so from its own folder): no module, a fake
+// module whose adapter has vertex shader 1.1, a fake module whose device
+// creation fails, and programs carrying a damaged effect or overlay image. The
+// message boxes are read from the log TANKFLOW_MESSAGEBOX_LOG asks for, with the
+// exact Shift-JIS bytes of owner, caption and text.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <iconv.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+// A text in code page 932, converted from the test's UTF-8 by iconv.
+std::string ShiftJis(const std::string& utf8)
+{
+    const iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return "(no CP932 converter)";
+    std::string out(utf8.size() * 2 + 1, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t converted = iconv(converter, &in, &inLeft, &to, &outLeft);
+    iconv_close(converter);
+    if (converted == static_cast<std::size_t>(-1))
+        return "(not convertible)";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string hex;
+    char digits[3];
+    for (unsigned char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    return hex;
+}
+
+// One line of the message-box log, as the window layer writes it.
+std::string BoxLine(bool owned, const char* caption, const std::string& text)
+{
+    return std::string("owner=") + (owned ? "1" : "0") + " caption=" +
+           (caption != nullptr ? Hex(ShiftJis(caption)) : "-") + " text=" + Hex(text);
+}
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+struct CaseRun {
+    int exitCode = -1;
+    std::vector<std::string> boxes;
+    std::vector<std::string> module;  // the fake module's log
+};
+
+// Runs the program of one case folder to its end (at most a minute) with both
+// logs in a fresh temporary folder.
+CaseRun RunCase(const std::string& name)
+{
+    char folder[] = "/tmp/tankflow-case-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return {};
+    const std::string boxLog = std::string(folder) + "/boxes";
+    const std::string moduleLog = std::string(folder) + "/module";
+    const std::string program = std::string(TANKFLOW_CASE_FOLDER) + "/" + name + "/tankflow";
+
+    std::vector<std::string> variables = {"TANKFLOW_MESSAGEBOX_LOG=" + boxLog, "TANKFLOW_FAKE_D3D9_LOG=" + moduleLog};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    std::vector<char*> arguments = {const_cast<char*>(program.c_str()), nullptr};
+
+    CaseRun run;
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environment.data()) != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return run;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << program << " did not end";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.boxes = Lines(boxLog);
+    run.module = Lines(moduleLog);
+    std::remove(boxLog.c_str());
+    std::remove(moduleLog.c_str());
+    rmdir(folder);
+    return run;
+}
+
+const std::string RenderInitFailed = ShiftJis("Render初期化エラー");
+
+TEST(FailurePathTest, WithoutModuleOnlyTheShellsMessageShows)
+{
+    const CaseRun run = RunCase("no-module");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.boxes, std::vector<std::string>{BoxLine(true, nullptr, RenderInitFailed)});
+}
+
+TEST(FailurePathTest, VertexShader11NamesTheAdapterAndItsVersion)
+{
+    const CaseRun run = RunCase("vs-1-1");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string message = ShiftJis(
+        "グラフィックハードウェアが ShaderModel 2.0 に対応していません。\n"
+        "現在お使いの\"Fake Adapter 9000\"は ShaderModel 1.1 までの対応です。\n"
+        "このデモプログラムの実行には ShaderModel 3.0 以降対応の環境が必要です。");
+    EXPECT_EQ(run.boxes, (std::vector<std::string>{BoxLine(true, "エラー", message),
+                                                   BoxLine(true, nullptr, RenderInitFailed)}));
+    // The Direct3D interface is given back once, then the module is unloaded.
+    EXPECT_EQ(run.module, (std::vector<std::string>{"Direct3DCreate9 32", "GetDeviceCaps 0 1",
+                                                    "GetAdapterIdentifier 0 0", "Release 0", "unloaded"}));
+}
+
+TEST(FailurePathTest, DeviceCreationIsTriedTwiceWithTheSameRecord)
+{
+    const CaseRun run = RunCase("device-fails");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.boxes,
+              (std::vector<std::string>{BoxLine(true, "エラー", ShiftJis("Direct3Dデバイスを初期化できませんでした.")),
+                                        BoxLine(true, nullptr, RenderInitFailed)}));
+    const std::string created = "CreateDevice 0 1 focus 0x40 640x480 format 21 count ";
+    const std::string rest = " multisample 0/0 swap 1 window null windowed 1 depth 1/80 flags 0 refresh 0 interval 1";
+    EXPECT_EQ(run.module, (std::vector<std::string>{"Direct3DCreate9 32", "GetDeviceCaps 0 1",
+                                                    created + "2" + rest,
+                                                    created + "1" + rest,  // the count the first call wrote
+                                                    "Release 0", "unloaded"}));
+}
+
+TEST(FailurePathTest, EffectThatDoesNotCompileShowsItsListing)
+{
+    const CaseRun run = RunCase("broken-effect");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[1], BoxLine(true, nullptr, RenderInitFailed));
+    // The listing names the effect's line 12, where the undeclared matrix is read.
+    const std::string prefix = "owner=1 caption=" + Hex(ShiftJis("シェーダーコンパイルエラー")) + " text=";
+    ASSERT_EQ(run.boxes[0].compare(0, prefix.size(), prefix), 0) << run.boxes[0];
+    EXPECT_EQ(run.boxes[0].compare(prefix.size(), 20, Hex("effect(12)")), 0) << run.boxes[0];
+    EXPECT_NE(run.boxes[0].find(Hex("matUndeclared")), std::string::npos) << run.boxes[0];
+}
+
+TEST(FailurePathTest, OverlayThatDoesNotLoadShowsTheScenesMessage)
+{
+    const CaseRun run = RunCase("broken-overlay");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.boxes, std::vector<std::string>{BoxLine(false, nullptr,
+                                                           ShiftJis("テクスチャがロードできませんでした."))});
+}
+
+}  // namespace
