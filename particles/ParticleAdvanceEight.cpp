@@ -53,16 +53,18 @@ struct Columns {
 }
 
 // All-ones lanes where low < c (or low <= c) and c < high; a NaN fails both.
-[[gnu::target("avx2")]] inline __m256 InRange(__m256 c, float low, int lowPredicate, float high)
+template <int LowPredicate>
+[[gnu::target("avx2")]] inline __m256 InRange(__m256 c, float low, float high)
 {
-    return _mm256_and_ps(_mm256_cmp_ps(c, _mm256_set1_ps(low), lowPredicate),
+    return _mm256_and_ps(_mm256_cmp_ps(c, _mm256_set1_ps(low), LowPredicate),
                          _mm256_cmp_ps(c, _mm256_set1_ps(high), _CMP_LT_OQ));
 }
 
-[[gnu::target("avx2")]] inline __m256 InRange(const Columns& p, float low, int lowPredicate, float high)
+template <int LowPredicate>
+[[gnu::target("avx2")]] inline __m256 InRange(const Columns& p, float low, float high)
 {
-    return _mm256_and_ps(_mm256_and_ps(InRange(p.x, low, lowPredicate, high), InRange(p.y, low, lowPredicate, high)),
-                         InRange(p.z, low, lowPredicate, high));
+    return _mm256_and_ps(_mm256_and_ps(InRange<LowPredicate>(p.x, low, high), InRange<LowPredicate>(p.y, low, high)),
+                         InRange<LowPredicate>(p.z, low, high));
 }
 
 // Cell indices of the positions whose lanes are set in `inside`, 0 in the
@@ -105,7 +107,7 @@ bool ParticleAdvection::AdvanceEightSupported()
     for (int k = 0; k < Lanes; ++k)
         rows[k] = _mm_load_ps(&positions[first + k].x);
     const Columns p = Transpose(rows);
-    const __m256 inside = InRange(p, InteriorLow, _CMP_GE_OQ, InteriorHigh);
+    const __m256 inside = InRange<_CMP_GE_OQ>(p, InteriorLow, InteriorHigh);
     if (_mm256_movemask_ps(inside) != AllLanes) {
         for (int k = 0; k < Lanes; ++k)
             AdvanceOne(first + k);
@@ -136,7 +138,7 @@ bool ParticleAdvection::AdvanceEightSupported()
     }
 
     // One byte per cell, read as the low byte of an int.
-    const __m256 inGrid = InRange(moved, GridLow, _CMP_GT_OQ, GridHigh);
+    const __m256 inGrid = InRange<_CMP_GT_OQ>(moved, GridLow, GridHigh);
     const __m256i solidBytes =
         _mm256_i32gather_epi32(reinterpret_cast<const int*>(solidCells), CellIndices(*grid, moved, inGrid), 1);
     const __m256i solid = _mm256_and_si256(_mm256_and_si256(solidBytes, _mm256_set1_epi32(0xFF)),
