@@ -4,25 +4,18 @@
 // creation fails, and programs carrying a damaged effect or overlay image. The
 // message boxes are read from the log TANKFLOW_MESSAGEBOX_LOG asks for, with the
 // exact Shift-JIS bytes of owner, caption and text.
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <iconv.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace {
 
@@ -89,33 +82,13 @@ CaseRun RunCase(const std::string& name)
     const std::string moduleLog = std::string(folder) + "/module";
     const std::string program = std::string(TANKFLOW_CASE_FOLDER) + "/" + name + "/tankflow";
 
-    std::vector<std::string> variables = {"TANKFLOW_MESSAGEBOX_LOG=" + boxLog, "TANKFLOW_FAKE_D3D9_LOG=" + moduleLog};
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        variables.emplace_back(*variable);
-    std::vector<char*> environment;
-    for (std::string& variable : variables)
-        environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    std::vector<char*> arguments = {const_cast<char*>(program.c_str()), nullptr};
-
     CaseRun run;
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environment.data()) != 0) {
+    const pid_t process = StartProgram(program, {"TANKFLOW_MESSAGEBOX_LOG=" + boxLog,
+                                                 "TANKFLOW_FAKE_D3D9_LOG=" + moduleLog});
+    if (process < 0)
         ADD_FAILURE() << "cannot start " << program;
-        return run;
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << program << " did not end";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    else
+        run.exitCode = WaitForExit(process, std::chrono::minutes(1));
     run.boxes = Lines(boxLog);
     run.module = Lines(moduleLog);
     std::remove(boxLog.c_str());

@@ -6,14 +6,11 @@
 #include <iterator>
 #include <vector>
 
-#include <spng.h>
-
-#include "DecipherResource.h"
-#include "EmbeddedResources.h"
 #include "FluidFlow.h"
 #include "KeyboardFeatures.h"
 #include "Main.h"
 #include "OrbitCamera.h"
+#include "OverlayImage.h"
 #include "RunningProgram.h"
 #include "SceneGeometry.h"
 #include "Simulation.h"
@@ -25,25 +22,6 @@ constexpr std::uint32_t TankLine = 0xff90e0ff;
 constexpr std::uint32_t WallLine = 0xff90ffe0;
 constexpr int OverlayLeft = 192;
 constexpr int OverlayTop = 352;
-
-// The embedded overlay image as the program carries it: deciphered, decoded to
-// RGBA, 448 × 128.
-std::vector<unsigned char> OverlayRgba()
-{
-    unsigned char* png = DecipherResource(overlayImage, overlayImageLength);
-    std::vector<unsigned char> rgba;
-    spng_ctx* context = spng_ctx_new(0);
-    std::size_t size = 0;
-    if (png != nullptr && spng_set_png_buffer(context, png, overlayImageLength) == 0 &&
-        spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0) {
-        rgba.resize(size);
-        if (spng_decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, 0) != 0)
-            rgba.clear();
-    }
-    spng_ctx_free(context);
-    std::free(png);
-    return rgba;
-}
 
 bool IsParticleColor(std::uint32_t pixel)
 {

@@ -1,0 +1,222 @@
+// The program as a user runs it: the real executable on the X display, driven by
+// synthetic input (xdotool) and looked at through the X server (XGetImage), then
+// closed through its close box's protocol message.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+// GoogleTest before Xlib, whose macros (None, Bool, Status) would break it.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "ChildProcess.h"
+#include "OverlayImage.h"
+
+namespace {
+
+constexpr char Title[] = "流体の対流シミュレーション tankflow";
+constexpr std::uint32_t Background = 0x404040;
+constexpr std::uint32_t TankLine = 0x90e0ff;
+constexpr std::uint32_t WallLine = 0x90ffe0;
+
+void Pause(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void Xdotool(const std::string& arguments)
+{
+    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "no X display";
+        process = StartProgram(TANKFLOW_PROGRAM);
+        ASSERT_GT(process, 0);
+        for (int attempt = 0; attempt < 300 && window == 0; ++attempt) {
+            Pause(100);
+            window = FindWindow(DefaultRootWindow(display));
+        }
+        ASSERT_NE(window, 0u) << "the program's window did not appear";
+        // Let the first frames reach the screen: the top left corner shows the background.
+        for (int attempt = 0; attempt < 300 && Capture().empty(); ++attempt)
+            Pause(100);
+    }
+
+    void TearDown() override
+    {
+        if (process > 0 && exitCode == -2)
+            WaitForExit(process, std::chrono::seconds(0));  // kills what a failed test left running
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    std::string Name(Window candidate)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string name;
+        if (XGetWindowProperty(display, candidate, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                               XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr)
+            name.assign(reinterpret_cast<char*>(data), count);
+        if (data != nullptr)
+            XFree(data);
+        return name;
+    }
+
+    // The mapped window whose name ends with the credit, anywhere below `parent`.
+    Window FindWindow(Window parent)
+    {
+        Window root = 0, parentOfParent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0)
+            return 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+                Name(children[i]).find("tankflow") != std::string::npos)
+                found = children[i];
+            else
+                found = FindWindow(children[i]);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
+    // The window's client area as RGB pixels, top row first; empty until the
+    // program has drawn a frame into it.
+    std::vector<std::uint32_t> Capture()
+    {
+        std::vector<std::uint32_t> pixels;
+        XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return pixels;
+        pixels.resize(640 * 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                pixels[static_cast<std::size_t>(y) * 640 + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+        XDestroyImage(image);
+        if (pixels[0] != Background)
+            pixels.clear();
+        return pixels;
+    }
+
+    static int Count(const std::vector<std::uint32_t>& pixels, std::uint32_t color)
+    {
+        int count = 0;
+        for (std::uint32_t pixel : pixels)
+            count += pixel == color ? 1 : 0;
+        return count;
+    }
+
+    // What a press of a key does: the key held down for a quarter of a second,
+    // long enough for a frame to see it.
+    void Press(const char* key)
+    {
+        Xdotool("keydown " + std::string(key));
+        Pause(250);
+        Xdotool("keyup " + std::string(key));
+        Pause(250);
+    }
+
+    // The window manager's part when the user clicks the close box.
+    void Close()
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    Display* display = nullptr;
+    pid_t process = -1;
+    Window window = 0;
+    int exitCode = -2;
+};
+
+TEST_F(DesktopTest, TitledWindowOfExactClientSizeShowsTheSceneAndClosesWithExitCodeZero)
+{
+    EXPECT_EQ(Name(window), Title);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
+    EXPECT_EQ(attributes.width, 640);
+    EXPECT_EQ(attributes.height, 480);
+
+    const std::vector<std::uint32_t> picture = Capture();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_GT(Count(picture, TankLine), 300);
+    // The overlay's opaque texels reach the screen unchanged, in the lower right corner.
+    const std::vector<unsigned char> overlay = OverlayRgba();
+    ASSERT_EQ(overlay.size(), std::size_t{OverlayWidth} * OverlayHeight * 4);
+    int opaque = 0;
+    for (int y = 0; y < OverlayHeight; ++y) {
+        for (int x = 0; x < OverlayWidth; ++x) {
+            const unsigned char* texel = &overlay[(static_cast<std::size_t>(y) * OverlayWidth + x) * 4];
+            if (texel[3] != 0xFF)
+                continue;
+            ++opaque;
+            const std::uint32_t expected = std::uint32_t{texel[0]} << 16 | std::uint32_t{texel[1]} << 8 | texel[2];
+            ASSERT_EQ(picture[static_cast<std::size_t>(480 - OverlayHeight + y) * 640 + 640 - OverlayWidth + x],
+                      expected)
+                << x << ", " << y;
+        }
+    }
+    EXPECT_GT(opaque, 2000);
+
+    Close();
+    exitCode = WaitForExit(process, std::chrono::seconds(30));
+    EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(DesktopTest, KeysAndMouseReachTheScene)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    Xdotool("mousemove --window " + std::to_string(window) + " 320 200");
+    EXPECT_EQ(Count(Capture(), WallLine), 0);
+    Press("c");
+    EXPECT_GT(Count(Capture(), WallLine), 100);
+
+    // A drag down and to the right turns the view: the tank's edges move far.
+    Press("c");
+    const std::vector<std::uint32_t> before = Capture();
+    Xdotool("mousedown 1");
+    Xdotool("mousemove_relative --sync 120 80");
+    Pause(300);
+    Xdotool("mouseup 1");
+    Pause(1500);
+    const std::vector<std::uint32_t> after = Capture();
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    int moved = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        moved += (before[i] == TankLine) != (after[i] == TankLine) ? 1 : 0;
+    EXPECT_GT(moved, 500);
+
+    Close();
+    exitCode = WaitForExit(process, std::chrono::seconds(30));
+    EXPECT_EQ(exitCode, 0);
+}
+
+}  // namespace
