@@ -62,24 +62,33 @@ protected:
             XCloseDisplay(display);
     }
 
-    std::string Name(Window candidate)
+    // A text or number property of a window; empty when it has none.
+    std::string Property(Window candidate, const char* name, Atom wanted)
     {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        std::string name;
-        if (XGetWindowProperty(display, candidate, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
-                               XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
-                               &data) == Success &&
-            data != nullptr)
-            name.assign(reinterpret_cast<char*>(data), count);
+        std::string value;
+        if (XGetWindowProperty(display, candidate, XInternAtom(display, name, False), 0, 1024, False, wanted, &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            // 32-bit items arrive as longs.
+            const std::size_t itemSize = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+            value.assign(reinterpret_cast<char*>(data), count * itemSize);
+        }
         if (data != nullptr)
             XFree(data);
-        return name;
+        return value;
     }
 
-    // The mapped window whose name ends with the credit, anywhere below `parent`.
+    std::string Name(Window candidate)
+    {
+        return Property(candidate, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
+    }
+
+    // The mapped window of our process (other tests may show windows of the same
+    // name), anywhere below `parent`.
     Window FindWindow(Window parent)
     {
         Window root = 0, parentOfParent = 0, *children = nullptr;
@@ -89,8 +98,12 @@ protected:
             return 0;
         for (unsigned i = 0; i < count && found == 0; ++i) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-                Name(children[i]).find("tankflow") != std::string::npos)
+            const std::string pid = Property(children[i], "_NET_WM_PID", XA_CARDINAL);
+            long owner = 0;
+            if (pid.size() == sizeof owner)
+                std::memcpy(&owner, pid.data(), sizeof owner);
+            if (owner == process && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable)
                 found = children[i];
             else
                 found = FindWindow(children[i]);
