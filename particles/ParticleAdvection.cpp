@@ -56,6 +56,8 @@ ParticleAdvection::~ParticleAdvection()
 
 bool ParticleAdvection::Create(const FluidFlow& fluidGrid)
 {
+    Release();
+    count = 0;
     if (fluidGrid.velocityField == nullptr)
         return false;
     positions = AllocateArray<ParticlePosition>(ParticleCount);
@@ -63,7 +65,6 @@ bool ParticleAdvection::Create(const FluidFlow& fluidGrid)
     colors = AllocateArray<std::uint32_t>(ParticleCount);
     if (positions == nullptr || previousPositions == nullptr || colors == nullptr) {
         Release();
-        count = 0;
         return false;
     }
     velocityField = fluidGrid.velocityField;

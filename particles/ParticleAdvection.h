@@ -7,8 +7,9 @@
 
 #include "FluidFlow.h"
 
-// A position in grid coordinates (one unit per cell). w is padding that nothing
-// writes or reads; it keeps every entry on 16 bytes.
+// A position in grid coordinates (one unit per cell). w is padding that keeps
+// every entry on 16 bytes; nothing sets it or looks at it (Advance only copies
+// it along with x, y and z).
 struct alignas(16) ParticlePosition {
     float x, y, z, w;
 };

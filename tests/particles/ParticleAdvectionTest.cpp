@@ -361,6 +361,17 @@ TEST_F(ParticleAdvectionTest, ScatterPlacesAndColoursButLeavesPreviousPositions)
     EXPECT_EQ(tracer.previousPositions[7].z, previous.z);
 }
 
+TEST_F(ParticleAdvectionTest, CreateAgainFreesTheOldArraysFirst)
+{
+    // The sanitize build's leak check sees the first arrays if they are lost.
+    ASSERT_TRUE(tracer.Create(grid));
+    EXPECT_EQ(tracer.count, ParticleAdvection::ParticleCount);
+    FluidFlow neverCreated;
+    EXPECT_FALSE(tracer.Create(neverCreated));
+    EXPECT_EQ(tracer.count, 0u);
+    EXPECT_EQ(tracer.positions, nullptr);
+}
+
 TEST_F(ParticleAdvectionTest, ReleaseFreesTheArraysOnceAndKeepsTheCount)
 {
     tracer.Release();
