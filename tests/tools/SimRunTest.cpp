@@ -7,9 +7,8 @@
 #include <limits>
 
 #include "FlowMeasures.h"
+#include "FreshFeatures.h"
 #include "KeyState.h"
-#include "KeyboardFeatures.h"
-#include "Random15.h"
 #include "SimRun.h"
 #include "SimSummary.h"
 #include "Simulation.h"
@@ -20,9 +19,7 @@ class SimRunTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        previousKeyBits = 0;
-        inflowEnabled = horizontalWallEnabled = verticalWallEnabled = sphereEnabled = false;
-        random15 = Random15{};
+        ResetToFreshProcess();
         std::string error;
         ASSERT_TRUE(CreateSimulation(error)) << error;
     }

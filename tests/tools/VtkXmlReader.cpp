@@ -3,6 +3,8 @@
 // raw appended section, whose length only its array headers tell.
 #include "VtkXmlReader.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -258,4 +260,12 @@ std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream stream(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+VtkXmlFile ReadVtkFile(const std::string& path)
+{
+    VtkXmlFile file;
+    std::string error;
+    EXPECT_TRUE(ReadVtkXml(ReadWholeFile(path), file, error)) << path << ": " << error;
+    return file;
 }

@@ -4,6 +4,7 @@
 // raw appended section, walked array by array.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -35,3 +36,18 @@ std::vector<float> LittleEndianFloats(const std::string& bytes);
 std::vector<std::int32_t> LittleEndianInt32s(const std::string& bytes);
 
 std::string ReadWholeFile(const std::string& path);
+
+// Reads and parses a file, failing the test on malformed markup.
+VtkXmlFile ReadVtkFile(const std::string& path);
+
+// Equal to the bit: -0 is not 0, and a NaN equals itself.
+inline bool SameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Whether the i-th triple of a three-component array is (x, y, z) to the bit.
+inline bool SameTriple(const std::vector<float>& triples, std::size_t i, float x, float y, float z)
+{
+    return SameBits(triples[3 * i], x) && SameBits(triples[3 * i + 1], y) && SameBits(triples[3 * i + 2], z);
+}
