@@ -4,6 +4,7 @@
 #include "Render.h"
 
 Main application;
+FrameDrawnObserver frameDrawnObserver = nullptr;
 
 namespace {
 
@@ -25,6 +26,8 @@ bool Main::Frame()
 {
     if (!game.Frame())
         return false;
+    if (frameDrawnObserver != nullptr)
+        frameDrawnObserver();
     render.device->Present(nullptr, nullptr, nullptr, nullptr);
     return true;
 }

@@ -26,3 +26,10 @@ public:
 };
 
 extern Main application;
+
+// Our addition for tools that record the program (tankflow-capture): when set,
+// Main::Frame calls it after the scene's frame is drawn and before it is
+// presented, so the back buffer holds exactly the picture about to be shown.
+// The program itself never sets it.
+using FrameDrawnObserver = void (*)();
+extern FrameDrawnObserver frameDrawnObserver;
