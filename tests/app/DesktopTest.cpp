@@ -42,7 +42,15 @@ protected:
         display = XOpenDisplay(nullptr);
         if (display == nullptr)
             GTEST_SKIP() << "no X display";
-        process = StartProgram(TANKFLOW_PROGRAM);
+        // Without leak checks in the sanitize build: after drawing, Mesa's software
+        // driver leaks two small blocks when SDL closes the display, inside the
+        // driver module it has just unloaded, where no suppression can name it.
+        // The program's own releases are checked by the failure-path programs
+        // and by the in-process tests, which run the same code under LeakSanitizer.
+        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        process = StartProgram(TANKFLOW_PROGRAM, {"ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr
+                                                                                    ? sanitizerOptions
+                                                                                    : "") + ":detect_leaks=0"});
         ASSERT_GT(process, 0);
         for (int attempt = 0; attempt < 300 && window == 0; ++attempt) {
             Pause(100);

@@ -27,7 +27,15 @@ void* Allocate(std::size_t size, std::size_t alignment)
 
 }  // namespace
 
+// Every form of the global allocation functions, so that all of them count and
+// all memory goes through malloc and free alike (a form left to the sanitizer's
+// runtime would pair its own allocation with our free).
 void* operator new(std::size_t size)
+{
+    return Allocate(size, alignof(std::max_align_t));
+}
+
+void* operator new[](std::size_t size)
 {
     return Allocate(size, alignof(std::max_align_t));
 }
@@ -37,25 +45,51 @@ void* operator new(std::size_t size, std::align_val_t alignment)
     return Allocate(size, static_cast<std::size_t>(alignment));
 }
 
-void operator delete(void* block) noexcept
+void* operator new[](std::size_t size, std::align_val_t alignment)
 {
-    std::free(block);
+    return Allocate(size, static_cast<std::size_t>(alignment));
 }
 
-void operator delete(void* block, std::size_t) noexcept
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    try {
+        return Allocate(size, alignof(std::max_align_t));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
-void operator delete(void* block, std::align_val_t) noexcept
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    return operator new(size, std::nothrow);
 }
 
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    try {
+        return Allocate(size, static_cast<std::size_t>(alignment));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
+
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return operator new(size, alignment, std::nothrow);
+}
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace {
 

@@ -182,14 +182,19 @@ HRESULT RecordingDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl)
     return D3D_OK;
 }
 
+RecordedDraw RecordingDevice::DrawInForce(D3DPRIMITIVETYPE type, UINT count, bool indexed) const
+{
+    return {effect != nullptr ? effect->pass : -1, type, count, indexed,
+            renderStates[D3DRS_ZENABLE], renderStates[D3DRS_ZWRITEENABLE],
+            renderStates[D3DRS_ALPHABLENDENABLE], renderStates[D3DRS_BLENDOP],
+            renderStates[D3DRS_SRCBLEND], renderStates[D3DRS_DESTBLEND],
+            renderStates[D3DRS_ANTIALIASEDLINEENABLE], {}};
+}
+
 HRESULT RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride)
 {
     const UINT vertexCount = type == D3DPT_LINELIST ? 2 * count : count + 2;
-    RecordedDraw draw{effect != nullptr ? effect->pass : -1, type, count, false,
-                      renderStates[D3DRS_ZENABLE], renderStates[D3DRS_ZWRITEENABLE],
-                      renderStates[D3DRS_ALPHABLENDENABLE], renderStates[D3DRS_BLENDOP],
-                      renderStates[D3DRS_SRCBLEND], renderStates[D3DRS_DESTBLEND],
-                      renderStates[D3DRS_ANTIALIASEDLINEENABLE], {}};
+    RecordedDraw draw = DrawInForce(type, count, false);
     const auto* first = static_cast<const SceneVertex*>(vertices);
     if (stride == sizeof(SceneVertex))
         draw.firstVertices.assign(first, first + std::min<UINT>(vertexCount, 4));
@@ -204,11 +209,7 @@ HRESULT RecordingDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minI
 {
     if (minIndex != 0 || indexFormat != D3DFMT_INDEX16 || stride != sizeof(SceneVertex))
         return D3DERR_INVALIDCALL;
-    RecordedDraw draw{effect != nullptr ? effect->pass : -1, type, count, true,
-                      renderStates[D3DRS_ZENABLE], renderStates[D3DRS_ZWRITEENABLE],
-                      renderStates[D3DRS_ALPHABLENDENABLE], renderStates[D3DRS_BLENDOP],
-                      renderStates[D3DRS_SRCBLEND], renderStates[D3DRS_DESTBLEND],
-                      renderStates[D3DRS_ANTIALIASEDLINEENABLE], {}};
+    RecordedDraw draw = DrawInForce(type, count, true);
     // The vertices the first line's indices name, each checked to lie in range.
     const auto* index = static_cast<const WORD*>(indices);
     const auto* vertex = static_cast<const SceneVertex*>(vertices);

@@ -129,6 +129,10 @@ public:
     RecordingCubeTexture cubeTexture;
     std::vector<RecordingTexture*> textures;  // owned: what CreateTexture made
     ~RecordingDevice();
+
+private:
+    // A draw of `count` primitives with the pass and the states now in force.
+    RecordedDraw DrawInForce(D3DPRIMITIVETYPE type, UINT count, bool indexed) const;
 };
 
 class RecordingEffect final : public Referenced<ID3DXEffect> {
