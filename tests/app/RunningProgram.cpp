@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "KeyState.h"
 #include "KeyboardFeatures.h"
@@ -36,31 +37,43 @@ void RunningProgram::TearDown()
     }
 }
 
-Picture RunningProgram::Frame()
+namespace {
+
+Picture drawn;
+
+// Main::Frame's observer: reads the back buffer between drawing and presenting.
+void ReadBackBuffer()
 {
-    Picture picture;
-    EXPECT_TRUE(application.game.Frame());
+    drawn = Picture{};
     IDirect3DSurface9* backBuffer = nullptr;
     render.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
     D3DSURFACE_DESC desc{};
     D3DLOCKED_RECT locked{};
     if (backBuffer != nullptr && SUCCEEDED(backBuffer->GetDesc(&desc)) &&
         SUCCEEDED(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        picture.width = static_cast<int>(desc.Width);
-        picture.height = static_cast<int>(desc.Height);
-        picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-        for (int y = 0; y < picture.height; ++y)
-            std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * picture.width],
+        drawn.width = static_cast<int>(desc.Width);
+        drawn.height = static_cast<int>(desc.Height);
+        drawn.pixels.resize(static_cast<std::size_t>(drawn.width) * drawn.height);
+        for (int y = 0; y < drawn.height; ++y)
+            std::memcpy(&drawn.pixels[static_cast<std::size_t>(y) * drawn.width],
                         static_cast<const unsigned char*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch,
-                        static_cast<std::size_t>(picture.width) * 4);
+                        static_cast<std::size_t>(drawn.width) * 4);
         backBuffer->UnlockRect();
     }
     if (backBuffer != nullptr)
         backBuffer->Release();
-    render.device->Present(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(picture.width, 640);
-    EXPECT_EQ(picture.height, 480);
-    return picture;
+}
+
+}  // namespace
+
+Picture RunningProgram::Frame()
+{
+    frameDrawnObserver = ReadBackBuffer;
+    EXPECT_TRUE(application.Frame());
+    frameDrawnObserver = nullptr;
+    EXPECT_EQ(drawn.width, 640);
+    EXPECT_EQ(drawn.height, 480);
+    return std::move(drawn);
 }
 
 void RunningProgram::Frames(int count)

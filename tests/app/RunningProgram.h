@@ -24,8 +24,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // One Game::Frame, the back buffer read back, then presentation: what
-    // Main::Frame does, with the picture taken before it is presented.
+    // One Main::Frame, with the back buffer read back between drawing and
+    // presentation.
     Picture Frame();
     void Frames(int count);
     // The key goes down for one frame and up for the next.
