@@ -1,43 +1,51 @@
 // The Direct3D 9 interfaces, types and constants tankflow uses, with Direct3D 9's
-// names, argument order and values, implemented on OpenGL 3.3 core (SDL2 + libepoxy)
-// in the module d3d9.so, which the renderer loads at run time and reaches only
-// through Direct3DCreate9.
+// names, argument order and values, implemented on OpenGL 3.3 core (SDL2 +
+// libepoxy) in the module d3d9.so, which the renderer loads at run time and
+// reaches only through Direct3DCreate9.
 //
 // Implemented: the Direct3D interface (capabilities, adapter identity, device
 // creation on a window), and a device with an offscreen back buffer (640 × 480 in
-// the program) and its 16-bit depth buffer, scenes, the render states below, clearing, render
-// targets (the back buffer and the faces of a cube render target), vertex
-// declarations, A8R8G8B8 textures in the managed pool with LockRect/UnlockRect,
-// shaders, their constant registers and samplers, draws from memory, presentation.
-// Direct3D 9's conventions hold: clip-space depth 0..1, y up in clip space, pixel
-// centres on integer coordinates (a quad shifted by half a pixel maps one texel to
-// one pixel), D3DCOLOR as ARGB with alpha in the top byte, render targets stored
-// and read back top row first.
+// the program) and its 16-bit depth buffer, scenes, the render states below,
+// clearing, render targets (the back buffer and the faces of a cube render
+// target), vertex declarations, A8R8G8B8 textures in the managed pool with
+// LockRect/UnlockRect, shaders with their constant registers and samplers, draws
+// from memory, presentation. Direct3D 9's conventions hold: clip-space depth
+// 0..1, y up in clip space, pixel centres on integer coordinates (a quad shifted
+// by half a pixel maps one texel to one pixel), D3DCOLOR as ARGB with alpha in
+// the top byte, render targets stored and read back top row first.
 //
 // Where it differs from Direct3D 9:
 // - Shaders are GLSL 330 core source text, not bytecode: CreateVertexShader and
 //   CreatePixelShader take a NUL-terminated source body cast to const DWORD*. The
 //   device puts its own prologue in front (inputs in_POSITION0, in_COLOR0,
 //   in_TEXCOORD0, in_COLOR1, in_TEXCOORD1; constant registers d3d_vsc[256] and
-//   d3d_psc[224]; samplers d3d_s0 … d3d_s15; output out_COLOR0) and turns the
-//   body's gl_Position from Direct3D's clip conventions into GL's. The body's
-//   compile log is kept for GetLastShaderLog, our one added method.
+//   d3d_psc[224]; samplers d3d_s0 … d3d_s15; output out_COLOR0; then "#line 1")
+//   and turns the body's gl_Position from Direct3D's clip conventions into GL's.
+//   The compiler's log is kept for GetLastShaderLog, our one added method.
 // - No fixed-function pipeline: a draw needs a vertex and a pixel shader.
 // - The device is never lost; there is no Reset. The back buffer is an offscreen
 //   render target of the size in the present parameters, whatever the window's
 //   size; Present scales it to the window's current drawable size.
 // - Present takes no rectangles, window override or dirty region (all null).
-// - Clear clears the whole render target: no rectangles.
+//   Clear clears the whole render target: no rectangles, no stencil.
 // - Antialiased lines are declined: LineCaps lacks D3DLINECAPS_ANTIALIAS and
-//   D3DRS_ANTIALIASEDLINEENABLE is recorded but ignored. GL's smooth lines cost
-//   more than twice the frame time on a software rasteriser, and leaked into
-//   later unsmoothed draws.
-// - D3DRS_LIGHTING is recorded and does nothing (there is no fixed function).
+//   D3DRS_ANTIALIASEDLINEENABLE is accepted and ignored. GL's smooth lines more
+//   than double the frame time on a software rasteriser (tankflow-gl-bench), and
+//   were seen to leak into later unsmoothed draws.
+// - D3DRS_LIGHTING is accepted and does nothing (there is no fixed function).
 // - Reading a render target back: LockRect with D3DLOCK_READONLY on its surface
 //   (the back buffer or a cube face) gives its pixels, A8R8G8B8, top row first.
 // - Textures are sampled with point filtering and wrapping, Direct3D 9's default
-//   sampler state; sampler states cannot be changed.
-// - One device at a time; its GL context is current on the creating thread.
+//   sampler state; there are no sampler states to set.
+// - Each device has a GL context of its own, made current by each call that
+//   needs it; every call comes from one thread. A face of a cube render target
+//   has a depth buffer only when the device's covers it (not 512 on 640 × 480).
+// - Creation accepts windowed devices only, the format A8R8G8B8, D16 or no
+//   depth, no multisampling, D3DSWAPEFFECT_DISCARD; more than 3 back buffers
+//   fail with the count corrected in the parameters, as in Direct3D 9. Textures:
+//   A8R8G8B8 in the managed pool; cube textures: one-level render targets in the
+//   default pool. Draws: line lists and triangle strips, 16-bit indices, which
+//   must lie within the vertices handed over.
 // - D3DCAPS9 and D3DADAPTER_IDENTIFIER9 hold only the fields listed.
 // - Interfaces are C++ abstract classes counted through AddRef/Release; there is
 //   no QueryInterface. A resource keeps its device alive while the application

@@ -246,7 +246,7 @@ TEST_F(DeviceDrawTest, RepeatedLargeDrawsEachShowTheirOwnVertices)
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 65536, lines.data(), sizeof(TestVertex)), D3D_OK);
         const std::vector<DWORD> pixels = ReadBackBuffer();
         EXPECT_EQ(Pixel(pixels, 300, static_cast<int>(row)), color) << "frame " << frame;
-        EXPECT_EQ(Pixel(pixels, 300, static_cast<int>(row) - 20), Background) << "frame " << frame;
+        EXPECT_EQ(Pixel(pixels, 300, static_cast<int>(row) + 10), Background) << "frame " << frame;
     }
 }
 

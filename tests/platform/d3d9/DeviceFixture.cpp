@@ -81,7 +81,10 @@ Direct3DCreate9Function LoadDirect3DCreate9()
 
 void DeviceFixture::SetUp()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Started once and left running: stopping SDL's video unloads the GL
+    // driver, whose own leftovers the leak checker could then not attribute.
+    static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!video)
         GTEST_SKIP() << "no display: " << SDL_GetError();
     Direct3DCreate9Function create = LoadDirect3DCreate9();
     ASSERT_NE(create, nullptr);
@@ -105,8 +108,6 @@ void DeviceFixture::TearDown()
     }
     if (sdlWindow != nullptr)
         SDL_DestroyWindow(sdlWindow);
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void DeviceFixture::OpenWindow(int width, int height, bool shown)

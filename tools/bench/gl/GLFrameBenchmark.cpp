@@ -1,0 +1,221 @@
+// Frames of the demo's heaviest drawing on the d3d9 module alone: a clear, 65 536
+// short streaks (5.2 MB of 40-byte vertices streamed from memory), 100 long lines,
+// three additive quads, presentation without waiting for the retrace. The window
+// and the module come from the Win32-like layer, as in the program. The frame
+// rate is the "fps" counter, by wall-clock time, since the software rasteriser
+// draws on threads of its own. The second variant turns on GL's smooth lines for
+// the line draws: the cost the device avoids by declining antialiased lines.
+// Needs a display (Xvfb will do).
+#include "Win32.h"
+#include "d3d9.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr UINT Width = 640;
+constexpr UINT Height = 480;
+constexpr UINT StreakCount = 65536;
+constexpr UINT LongLineCount = 100;
+constexpr const char* ClassName = "glBenchClass";
+
+struct BenchVertex {
+    float position[4];
+    D3DCOLOR color0;
+    float texCoord0[2];
+    D3DCOLOR color1;
+    float texCoord1[2];
+};
+static_assert(sizeof(BenchVertex) == 40);
+
+const D3DVERTEXELEMENT9 BenchVertexElements[] = {
+    {0,  0, D3DDECLTYPE_FLOAT4,   D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR,    0},
+    {0, 20, D3DDECLTYPE_FLOAT2,   D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, 28, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR,    1},
+    {0, 32, D3DDECLTYPE_FLOAT2,   D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+    D3DDECL_END(),
+};
+
+// Pixel coordinates of the 640 × 480 target to clip space, as a row-vector matrix.
+const float PixelToClip[16] = {
+    2.0f / Width,  0.0f,           0.0f, 0.0f,
+    0.0f,         -2.0f / Height,  0.0f, 0.0f,
+    0.0f,          0.0f,           1.0f, 0.0f,
+   -1.0f,          1.0f,           0.0f, 1.0f,
+};
+
+constexpr const char* VertexShader = R"(
+out vec4 vColor;
+void main()
+{
+    gl_Position = mat4(d3d_vsc[0], d3d_vsc[1], d3d_vsc[2], d3d_vsc[3]) * in_POSITION0;
+    vColor = in_COLOR0;
+}
+)";
+
+constexpr const char* PixelShader = R"(
+in vec4 vColor;
+void main() { out_COLOR0 = vColor; }
+)";
+
+LRESULT BenchWindowProcedure(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hWnd, Msg, wParam, lParam);
+}
+
+BenchVertex ColoredVertex(float x, float y, float z, D3DCOLOR color)
+{
+    return {{x, y, z, 1.0f}, color, {0.0f, 0.0f}, 0, {0.0f, 0.0f}};
+}
+
+// The frame's fixed geometry: streaks a few pixels long scattered over the
+// target, long lines across it, and three translucent quads.
+struct FrameGeometry {
+    std::vector<BenchVertex> streaks;
+    std::vector<BenchVertex> longLines;
+    std::vector<BenchVertex> quads;
+
+    FrameGeometry()
+    {
+        std::uint32_t seed = 12345;
+        auto next = [&seed](std::uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>((seed >> 8) % range);
+        };
+        for (UINT i = 0; i < StreakCount; ++i) {
+            const float x = 40.0f + next(560);
+            const float y = 40.0f + next(400);
+            const D3DCOLOR color = 0xff000000u | static_cast<std::uint32_t>(next(0xFFFFFF));
+            streaks.push_back(ColoredVertex(x, y, 0.5f, color));
+            streaks.push_back(ColoredVertex(x + next(7) - 3.0f, y + next(7) - 3.0f, 0.5f, color));
+        }
+        for (UINT i = 0; i < LongLineCount; ++i) {
+            longLines.push_back(ColoredVertex(0.0f, 4.8f * i, 0.4f, 0x40ffc090));
+            longLines.push_back(ColoredVertex(639.0f, 479.0f - 4.8f * i, 0.4f, 0x40ffc090));
+        }
+        for (float left : {60.0f, 220.0f, 380.0f}) {
+            quads.push_back(ColoredVertex(left, 80.0f, 0.3f, 0x2090ffe0));
+            quads.push_back(ColoredVertex(left + 200.0f, 80.0f, 0.3f, 0x2090ffe0));
+            quads.push_back(ColoredVertex(left, 400.0f, 0.3f, 0x2090ffe0));
+            quads.push_back(ColoredVertex(left + 200.0f, 400.0f, 0.3f, 0x2090ffe0));
+        }
+    }
+};
+
+class BenchDevice {
+public:
+    ~BenchDevice()
+    {
+        for (IUnknown* object : std::initializer_list<IUnknown*>{pixelShader, vertexShader, declaration, device,
+                                                                 direct3d})
+            if (object != nullptr)
+                object->Release();
+        if (module != nullptr)
+            FreeLibrary(module);
+        if (window != nullptr)
+            DestroyWindow(window);
+        UnregisterClassA(ClassName, GetModuleHandleA(nullptr));
+    }
+
+    // Null on success, else what failed.
+    const char* Open()
+    {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = BenchWindowProcedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = ClassName;
+        RegisterClassExA(&windowClass);
+        window = CreateWindowExA(0, ClassName, "tankflow-gl-bench", WS_OVERLAPPEDWINDOW, 0, 0, Width, Height,
+                                 nullptr, nullptr, windowClass.hInstance, nullptr);
+        if (window == nullptr)
+            return "no window: is there a display?";
+        ShowWindow(window, SW_SHOWDEFAULT);
+        module = LoadLibraryA("d3d9.dll");
+        auto create = reinterpret_cast<Direct3DCreate9Function>(GetProcAddress(module, "Direct3DCreate9"));
+        direct3d = create != nullptr ? create(D3D_SDK_VERSION) : nullptr;
+        if (direct3d == nullptr)
+            return "d3d9.so did not load beside the executable";
+        D3DPRESENT_PARAMETERS parameters{};
+        parameters.BackBufferWidth = Width;
+        parameters.BackBufferHeight = Height;
+        parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
+        parameters.BackBufferCount = 2;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.Windowed = TRUE;
+        parameters.EnableAutoDepthStencil = TRUE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D16;
+        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        if (direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                   &parameters, &device) != D3D_OK ||
+            device->CreateVertexDeclaration(BenchVertexElements, &declaration) != D3D_OK ||
+            device->CreateVertexShader(reinterpret_cast<const DWORD*>(VertexShader), &vertexShader) != D3D_OK ||
+            device->CreatePixelShader(reinterpret_cast<const DWORD*>(PixelShader), &pixelShader) != D3D_OK)
+            return "the device or its shaders could not be created";
+        return nullptr;
+    }
+
+    // One frame in the scene's states: depth test on, no depth writes, blending
+    // by source alpha, additive for the quads.
+    void DrawFrame(const FrameGeometry& geometry, bool smoothLines)
+    {
+        device->BeginScene();
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff404040, 1.0f, 0);
+        device->SetVertexDeclaration(declaration);
+        device->SetVertexShader(vertexShader);
+        device->SetPixelShader(pixelShader);
+        device->SetVertexShaderConstantF(0, PixelToClip, 4);
+        if (smoothLines)
+            glEnable(GL_LINE_SMOOTH);
+        device->DrawPrimitiveUP(D3DPT_LINELIST, LongLineCount, geometry.longLines.data(), sizeof(BenchVertex));
+        device->DrawPrimitiveUP(D3DPT_LINELIST, StreakCount, geometry.streaks.data(), sizeof(BenchVertex));
+        if (smoothLines)
+            glDisable(GL_LINE_SMOOTH);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        for (std::size_t quad = 0; quad < geometry.quads.size(); quad += 4)
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, &geometry.quads[quad], sizeof(BenchVertex));
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+private:
+    HWND window = nullptr;
+    HMODULE module = nullptr;
+    IDirect3D9* direct3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    IDirect3DVertexShader9* vertexShader = nullptr;
+    IDirect3DPixelShader9* pixelShader = nullptr;
+};
+
+void GLFrame(benchmark::State& state)
+{
+    const bool smoothLines = state.range(0) != 0;
+    BenchDevice bench;
+    if (const char* failure = bench.Open(); failure != nullptr) {
+        state.SkipWithError(failure);
+        return;
+    }
+    const FrameGeometry geometry;
+    for (int frame = 0; frame < 5; ++frame)  // shaders linked, buffers grown
+        bench.DrawFrame(geometry, smoothLines);
+    for (auto _ : state)
+        bench.DrawFrame(geometry, smoothLines);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(GLFrame)->ArgName("smooth_lines")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
