@@ -18,7 +18,6 @@
 #include "FindOnPath.h"
 #include "HeadlessDisplay.h"
 #include "RunApplication.h"
-#include "SdlVideo.h"
 #include "VideoPipe.h"
 
 namespace {
@@ -72,8 +71,8 @@ int Capture(const CaptureOptions& options)
         return Fail(error);
 
     CaptureRun run(options, withVideo ? &video : nullptr);
+    // SDL is left running until the process ends (see HeadlessDisplay).
     const bool ran = run.Run(error);
-    StopSdlVideo();
     if (!ran)
         return Fail(error);
     if (withVideo && !video.Finish(error))

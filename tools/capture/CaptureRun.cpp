@@ -38,7 +38,7 @@ bool CaptureRun::Run(std::string& runError)
     progress.Clear();
 
     if (!messages.empty() && framesDone == 0)
-        runError = "the demo did not start: " + messages;
+        runError = "the demo did not start: " + messages + " (SDL: " + SDL_GetError() + ")";
     else if (!error.empty())
         runError = error;
     else if (!messages.empty())

@@ -16,8 +16,9 @@ public:
     ~HeadlessDisplay();
 
     // Sets SDL_VIDEODRIVER (and DISPLAY for Xvfb) for the rest of the process, having
-    // checked that a GL 3.3 core context can be made there. False with error set
-    // when neither way gives one. Call before anything starts SDL.
+    // checked that a GL 3.3 core context can be made there; SDL video is then left
+    // running, with a hidden window of its own, until the process ends. False with
+    // error set when neither way gives one. Call before anything starts SDL.
     bool Start(std::string& error);
     // "offscreen (EGL)" or "Xvfb :N".
     const std::string& Kind() const { return kind; }
