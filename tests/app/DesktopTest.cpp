@@ -139,6 +139,17 @@ protected:
         return pixels;
     }
 
+    // Pixels where one picture shows a tank edge and the other does not.
+    static int MovedEdges(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int moved = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            moved += (a[i] == TankLine) != (b[i] == TankLine) ? 1 : 0;
+        return moved;
+    }
+
     static int Count(const std::vector<std::uint32_t>& pixels, std::uint32_t color)
     {
         int count = 0;
@@ -147,14 +158,29 @@ protected:
         return count;
     }
 
-    // What a press of a key does: the key held down for a quarter of a second,
-    // long enough for a frame to see it.
-    void Press(const char* key)
+    // Polls the window's picture until `done` holds for it, for at most ten
+    // seconds (frames are slow under the sanitizers); returns the last picture.
+    template <class Condition>
+    std::vector<std::uint32_t> CaptureUntil(Condition done)
+    {
+        std::vector<std::uint32_t> picture = Capture();
+        for (int attempt = 0; attempt < 100 && !(!picture.empty() && done(picture)); ++attempt) {
+            Pause(100);
+            picture = Capture();
+        }
+        return picture;
+    }
+
+    // A key held down until the picture shows what it does, as a user holds it
+    // until something happens; then let go.
+    template <class Condition>
+    std::vector<std::uint32_t> Press(const char* key, Condition done)
     {
         Xdotool("keydown " + std::string(key));
-        Pause(250);
+        std::vector<std::uint32_t> picture = CaptureUntil(done);
         Xdotool("keyup " + std::string(key));
-        Pause(250);
+        Pause(200);
+        return picture;
     }
 
     // The window manager's part when the user clicks the close box.
@@ -216,24 +242,31 @@ TEST_F(DesktopTest, KeysAndMouseReachTheScene)
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     Xdotool("mousemove --window " + std::to_string(window) + " 320 200");
     EXPECT_EQ(Count(Capture(), WallLine), 0);
-    Press("c");
-    EXPECT_GT(Count(Capture(), WallLine), 100);
+    const auto wallShown = [](const std::vector<std::uint32_t>& picture) { return Count(picture, WallLine) > 100; };
+    EXPECT_TRUE(wallShown(Press("c", wallShown)));
+    const auto wallGone = [](const std::vector<std::uint32_t>& picture) { return Count(picture, WallLine) == 0; };
+    EXPECT_TRUE(wallGone(Press("c", wallGone)));
 
-    // A drag down and to the right turns the view: the tank's edges move far.
-    Press("c");
+    // Left alone, the scene turns by itself.
     const std::vector<std::uint32_t> before = Capture();
+    Pause(500);
+    EXPECT_GT(MovedEdges(before, Capture()), 0);
+
+    // A drag down and to the right, held until the view has turned far: the
+    // tank is seen from higher up. After the release the view stands still
+    // (the scene waits 180 frames before it turns by itself again).
     Xdotool("mousedown 1");
     Xdotool("mousemove_relative --sync 120 80");
-    Pause(300);
+    const auto turnedFar = [&](const std::vector<std::uint32_t>& picture) { return MovedEdges(before, picture) > 2000; };
+    EXPECT_TRUE(turnedFar(CaptureUntil(turnedFar)));
     Xdotool("mouseup 1");
-    Pause(1500);
-    const std::vector<std::uint32_t> after = Capture();
-    ASSERT_FALSE(before.empty());
-    ASSERT_FALSE(after.empty());
-    int moved = 0;
-    for (std::size_t i = 0; i < before.size(); ++i)
-        moved += (before[i] == TankLine) != (after[i] == TankLine) ? 1 : 0;
-    EXPECT_GT(moved, 500);
+    bool still = false;
+    for (int attempt = 0; attempt < 40 && !still; ++attempt) {
+        const std::vector<std::uint32_t> first = Capture();
+        Pause(300);
+        still = !first.empty() && MovedEdges(first, Capture()) == 0;
+    }
+    EXPECT_TRUE(still);
 
     Close();
     exitCode = WaitForExit(process, std::chrono::seconds(30));
