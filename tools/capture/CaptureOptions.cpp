@@ -4,63 +4,26 @@
 #include <optional>
 #include <string_view>
 
-#include "WholeNumber.h"
-
-namespace {
-
-bool EndsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool ParseCountOption(std::string_view name, const std::string& value, int& count, std::string& error)
-{
-    if (!ParseWholeNumber(value, count) || count < 1) {
-        error = std::string(name) + " takes a whole number from 1 to 2147483647, not \"" + value + "\"";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
+#include "CommandLine.h"
 
 bool ParseCaptureOptions(const std::vector<std::string>& arguments, CaptureOptions& options, std::string& error)
 {
     options = CaptureOptions{};
     std::optional<std::string> frames, keys, drag, every, out, video;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            continue;
-        }
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        std::optional<std::string>* slot = name == "--frames"  ? &frames
-                                           : name == "--keys"  ? &keys
-                                           : name == "--drag"  ? &drag
-                                           : name == "--every" ? &every
-                                           : name == "--out"   ? &out
-                                           : name == "--video" ? &video
-                                                               : nullptr;
-        if (slot == nullptr) {
-            error = argument.starts_with("-") ? "unknown option \"" + name + "\""
-                                              : "unexpected argument \"" + argument + "\"";
-            return false;
-        }
-        if (slot->has_value()) {
-            error = name + " is given twice";
-            return false;
-        }
-        if (equals != std::string::npos) {
-            *slot = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            *slot = arguments[++i];
-        } else {
-            error = name + " needs a value";
-            return false;
-        }
-    }
+    const FlagOption flags[] = {
+        {"--help", &options.help},
+        {"-h",     &options.help},
+    };
+    const ValueOption values[] = {
+        {"--frames", &frames},
+        {"--keys",   &keys},
+        {"--drag",   &drag},
+        {"--every",  &every},
+        {"--out",    &out},
+        {"--video",  &video},
+    };
+    if (!ReadOptions(arguments, flags, values, error))
+        return false;
     if (options.help)
         return true;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ScriptEntries.h"
 #include "WholeNumber.h"
 
 namespace {
@@ -79,26 +80,11 @@ int Drag::YAfter(int step) const
 
 bool DragScript::Parse(std::string_view text, int frameCount, std::string& error)
 {
-    drags.clear();
-    if (text.empty())
-        return true;
-    std::size_t start = 0;
-    for (int number = 1;; ++number) {
-        const std::size_t comma = text.find(',', start);
-        const std::string_view entry = text.substr(start, comma - start);
-        Drag drag{};
-        if (entry.empty()) {
-            error = "drag script entry " + std::to_string(number) + " is empty";
-        } else if (ParseEntry(entry, frameCount, drag, error)) {
-            drags.push_back(drag);
-            if (comma == std::string_view::npos)
-                break;
-            start = comma + 1;
-            continue;
-        }
-        drags.clear();
+    const auto parse = [&](std::string_view entry, Drag& drag, std::string& fault) {
+        return ParseEntry(entry, frameCount, drag, fault);
+    };
+    if (!ParseScriptEntries(text, "drag script", drags, error, parse))
         return false;
-    }
     std::stable_sort(drags.begin(), drags.end(), [](const Drag& a, const Drag& b) { return a.frame < b.frame; });
     // The button goes up before frame + Steps(): the next drag may start there.
     for (std::size_t i = 1; i < drags.size(); ++i) {

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +15,7 @@
 #include <vector>
 
 #include "FindOnPath.h"
-
-extern char** environ;
+#include "SpawnProgram.h"
 
 namespace {
 
@@ -92,17 +90,13 @@ bool HeadlessDisplay::StartXvfb(std::string& error)
     }
     fcntl(ends[0], F_SETFD, FD_CLOEXEC);
     // Xvfb picks a free display and writes its number to the descriptor.
-    std::vector<std::string> arguments = {program, "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                                          XvfbScreen, "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    const std::vector<std::string> arguments = {program, "-displayfd", std::to_string(ends[1]), "-screen", "0",
+                                                XvfbScreen, "-nolisten", "tcp"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&xvfb, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = SpawnProgram(arguments, actions, xvfb);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (spawned != 0) {

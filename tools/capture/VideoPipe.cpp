@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,19 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
-extern char** environ;
-
-namespace {
-
-bool EndsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-}  // namespace
+#include "CommandLine.h"
+#include "SpawnProgram.h"
 
 VideoPipe::~VideoPipe()
 {
@@ -65,11 +55,6 @@ bool VideoPipe::Start(const std::string& ffmpeg, const std::string& target, int 
                                      : std::vector<const char*>{"-c:v", "libx264", "-crf", "20", "-f", "mp4"})
         arguments.emplace_back(argument);
     arguments.push_back(temporaryPath);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
@@ -78,7 +63,7 @@ bool VideoPipe::Start(const std::string& ffmpeg, const std::string& target, int 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    const int spawned = posix_spawn(&process, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = SpawnProgram(arguments, actions, process);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[0]);
     if (spawned != 0) {

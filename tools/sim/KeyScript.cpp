@@ -5,6 +5,7 @@
 
 #include "KeyState.h"
 #include "KeyboardFeatures.h"
+#include "ScriptEntries.h"
 #include "WholeNumber.h"
 
 namespace {
@@ -61,28 +62,11 @@ bool ParseEntry(std::string_view entry, int frameCount, KeyDown& down, std::stri
 
 bool KeyScript::Parse(std::string_view text, int frameCount, std::string& error)
 {
-    entries.clear();
-    if (text.empty())
-        return true;
-    std::size_t start = 0;
-    for (int number = 1;; ++number) {
-        const std::size_t comma = text.find(',', start);
-        const std::string_view entry = text.substr(start, comma - start);
-        if (entry.empty()) {
-            error = "key script entry " + std::to_string(number) + " is empty";
-            entries.clear();
-            return false;
-        }
-        KeyDown down{};
-        if (!ParseEntry(entry, frameCount, down, error)) {
-            entries.clear();
-            return false;
-        }
-        entries.push_back(down);
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
+    const auto parse = [&](std::string_view entry, KeyDown& down, std::string& fault) {
+        return ParseEntry(entry, frameCount, down, fault);
+    };
+    if (!ParseScriptEntries(text, "key script", entries, error, parse))
+        return false;
     std::stable_sort(entries.begin(), entries.end(),
                      [](const KeyDown& a, const KeyDown& b) { return a.frame < b.frame; });
     return true;
