@@ -487,7 +487,7 @@ bool GLDevice9::PrepareProgram()
     if (vertexShader == 0 || pixelShader == 0)
         return false;
     if (currentProgram == nullptr) {
-        currentProgram = programs.Find(vertexShader, pixelShader, &lastShaderLog);
+        currentProgram = programs.Find(vertexShader, pixelShader);
         if (currentProgram == nullptr)
             return false;
         glUseProgram(currentProgram->name);

@@ -3,6 +3,8 @@
 
 #include "GLSLCompiler.h"
 
+#include <cstdio>
+
 namespace {
 
 std::vector<GLint> ElementLocations(GLuint program, const char* array, int count)
@@ -15,21 +17,19 @@ std::vector<GLint> ElementLocations(GLuint program, const char* array, int count
 
 }  // namespace
 
-GLShaderProgram* GLProgramCache::Find(GLuint vertexShader, GLuint pixelShader, std::string* log)
+GLShaderProgram* GLProgramCache::Find(GLuint vertexShader, GLuint pixelShader)
 {
     const auto key = std::make_pair(vertexShader, pixelShader);
     auto found = programs.find(key);
-    if (found != programs.end()) {
-        if (found->second.name == 0) {
-            *log = "the shader pair failed to link before\n";
-            return nullptr;
-        }
-        return &found->second;
-    }
+    if (found != programs.end())
+        return found->second.name != 0 ? &found->second : nullptr;
     GLShaderProgram& program = programs[key];
-    program.name = LinkShaderProgram(vertexShader, pixelShader, log);
-    if (program.name == 0)
+    std::string log;
+    program.name = LinkShaderProgram(vertexShader, pixelShader, &log);
+    if (program.name == 0) {
+        std::fprintf(stderr, "d3d9: a vertex and a pixel shader did not link:\n%s\n", log.c_str());
         return nullptr;
+    }
     program.vertexConstantLocations = ElementLocations(program.name, "d3d_vsc", VertexShaderConstants);
     program.pixelConstantLocations = ElementLocations(program.name, "d3d_psc", PixelShaderConstants);
     program.pixelShiftLocation = glGetUniformLocation(program.name, "d3d_pixelShift");

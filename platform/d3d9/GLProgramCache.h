@@ -26,9 +26,10 @@ public:
     GLProgramCache(const GLProgramCache&) = delete;
     GLProgramCache& operator=(const GLProgramCache&) = delete;
 
-    // The program of the pair, linked now if new; null with the linker's log in
-    // *log when linking fails (the failure is remembered until a shader goes).
-    GLShaderProgram* Find(GLuint vertexShader, GLuint pixelShader, std::string* log);
+    // The program of the pair, linked now if new; null when linking fails. Draw
+    // results go unexamined, so the linker's log goes to stderr, once: the
+    // failure is remembered until a shader goes.
+    GLShaderProgram* Find(GLuint vertexShader, GLuint pixelShader);
 
     // Deletes the programs that use the shader (called as it is deleted).
     void Forget(GLuint shader);

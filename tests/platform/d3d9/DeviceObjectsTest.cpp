@@ -225,6 +225,17 @@ TEST_F(DeviceObjectsTest, DrawsRefuseBadArguments)
               D3DERR_INVALIDCALL)
         << "32-bit indices";
     EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, 4, 1, inRange, D3DFMT_INDEX16, vertices, 40), D3D_OK);
+    // The colour vertex shader passes a vec4; a pixel shader wanting a vec2 does not link.
+    IDirect3DPixelShader9* mismatched = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(
+                  reinterpret_cast<const DWORD*>("in vec2 vColor; void main() { out_COLOR0 = vec4(vColor, 0, 1); }"),
+                  &mismatched),
+              D3D_OK);
+    device->SetPixelShader(mismatched);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, 40), D3DERR_INVALIDCALL) << "shaders do not link";
+    device->SetPixelShader(pixelShader);
+    EXPECT_EQ(mismatched->Release(), 0u);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 1, vertices, 40), D3D_OK);
     EXPECT_EQ(device->SetVertexShaderConstantF(250, PixelToClip, 7), D3DERR_INVALIDCALL) << "past c255";
     EXPECT_EQ(device->SetPixelShaderConstantF(220, PixelToClip, 4), D3D_OK);
     EXPECT_EQ(device->SetTexture(16, nullptr), D3DERR_INVALIDCALL);
