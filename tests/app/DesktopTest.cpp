@@ -24,6 +24,10 @@ constexpr char Title[] = "流体の対流シミュレーション tankflow";
 constexpr std::uint32_t Background = 0x404040;
 constexpr std::uint32_t TankLine = 0x90e0ff;
 constexpr std::uint32_t WallLine = 0x90ffe0;
+// Fewer tank-edge pixels than this changing between two pictures is a view at
+// rest: the shown angles still creep towards their targets by fractions of a
+// pixel, flipping an edge pixel here and there, while turning moves hundreds.
+constexpr int StillEdges = 20;
 
 void Pause(int milliseconds)
 {
@@ -249,24 +253,29 @@ TEST_F(DesktopTest, KeysAndMouseReachTheScene)
 
     // Left alone, the scene turns by itself.
     const std::vector<std::uint32_t> before = Capture();
-    Pause(500);
-    EXPECT_GT(MovedEdges(before, Capture()), 0);
+    Pause(1000);
+    EXPECT_GT(MovedEdges(before, Capture()), StillEdges);
 
-    // A drag down and to the right, held until the view has turned far: the
-    // tank is seen from higher up. After the release the view stands still
-    // (the scene waits 180 frames before it turns by itself again).
+    // A drag down and to the right, held: the view follows the mouse alone and
+    // comes to rest, turned far (the tank seen from higher up). After the
+    // release it stays at rest, for the scene waits 180 frames before it turns
+    // by itself again.
     Xdotool("mousedown 1");
     Xdotool("mousemove_relative --sync 120 80");
-    const auto turnedFar = [&](const std::vector<std::uint32_t>& picture) { return MovedEdges(before, picture) > 2000; };
-    EXPECT_TRUE(turnedFar(CaptureUntil(turnedFar)));
-    Xdotool("mouseup 1");
+    std::vector<std::uint32_t> held;
     bool still = false;
-    for (int attempt = 0; attempt < 40 && !still; ++attempt) {
+    // A second apart, so that slow frames cannot make two pictures of one frame.
+    for (int attempt = 0; attempt < 20 && !still; ++attempt) {
         const std::vector<std::uint32_t> first = Capture();
-        Pause(300);
-        still = !first.empty() && MovedEdges(first, Capture()) == 0;
+        Pause(1000);
+        held = Capture();
+        still = !first.empty() && MovedEdges(first, held) < StillEdges;
     }
     EXPECT_TRUE(still);
+    EXPECT_GT(MovedEdges(before, held), 2000);
+    Xdotool("mouseup 1");
+    Pause(1000);
+    EXPECT_LT(MovedEdges(held, Capture()), StillEdges);
 
     Close();
     exitCode = WaitForExit(process, std::chrono::seconds(30));
