@@ -89,9 +89,10 @@ bool HeadlessDisplay::StartXvfb(std::string& error)
         return false;
     }
     fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-    // Xvfb picks a free display and writes its number to the descriptor.
+    // Xvfb picks a free display and writes its number to the descriptor; it ends by
+    // itself when its last client leaves, so that it does not outlive a killed run.
     const std::vector<std::string> arguments = {program, "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                                                XvfbScreen, "-nolisten", "tcp"};
+                                                XvfbScreen, "-nolisten", "tcp", "-terminate"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
