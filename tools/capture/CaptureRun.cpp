@@ -37,8 +37,9 @@ bool CaptureRun::Run(std::string& runError)
     running = nullptr;
     progress.Clear();
 
+    const std::string sdlError = SDL_GetError();
     if (!messages.empty() && framesDone == 0)
-        runError = "the demo did not start: " + messages + " (SDL: " + SDL_GetError() + ")";
+        runError = "the demo did not start: " + messages + (sdlError.empty() ? "" : " (SDL: " + sdlError + ")");
     else if (!error.empty())
         runError = error;
     else if (!messages.empty())

@@ -1,9 +1,9 @@
 // One capture: the program's own RunApplication — its window, message loop,
-// frames and presentation — run with three observers in place: Main's
-// frame-drawn observer reads each frame's back buffer and writes the images and
-// the video, then pushes the next frame's input or, after the last frame, posts
-// the quit message; an SDL event watch learns the window when the program shows it and
-// pushes frame 0's input; the message-box hook keeps boxes from waiting for a
+// frames and presentation — run with three observers in place. Main's
+// frame-drawn observer reads each frame's back buffer, writes the images and the
+// video, then pushes the next frame's input or, after the last frame, posts the
+// quit message. An SDL event watch learns the window when the program shows it
+// and pushes frame 0's input. The message-box hook keeps boxes from waiting for a
 // user and turns them into the error.
 #pragma once
 
@@ -25,8 +25,6 @@ public:
     // program could not start, an output could not be written, or fewer frames
     // than asked for were drawn. One run per process: the program's state is global.
     bool Run(std::string& error);
-
-    int FramesDone() const { return framesDone; }
 
 private:
     static void OnFrameDrawn();
