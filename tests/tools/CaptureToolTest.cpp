@@ -96,33 +96,25 @@ void ExpectOneLineFailure(const CaptureResult& result, const std::string& part)
     EXPECT_NE(result.err.find(part), std::string::npos) << result.err;
 }
 
-// Eight frames with no input, captured once for the tests that compare with them.
+// Eight frames with no input, captured on first use for the tests that compare
+// with them (each test runs in a process of its own under CTest).
 class CaptureToolTest : public ::testing::Test {
 protected:
     static constexpr int BaselineFrames = 8;
 
-    static void SetUpTestSuite()
+    static const std::vector<Picture>& Baseline()
     {
-        baselineFolder = new ScratchFolder;
-        const CaptureResult result = RunCapture({"--frames", "8", "--out", baselineFolder->path + "/frames"},
-                                                baselineFolder->path);
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-        baseline = new std::vector<Picture>(ReadFrames(baselineFolder->path + "/frames", BaselineFrames));
+        static const std::vector<Picture> frames = [] {
+            ScratchFolder folder;
+            const CaptureResult result =
+                RunCapture({"--frames", "8", "--out", folder / "frames"}, folder.path);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            return ReadFrames(folder / "frames", BaselineFrames);
+        }();
+        return frames;
     }
-
-    static void TearDownTestSuite()
-    {
-        delete baseline;
-        delete baselineFolder;
-    }
-
-    static const std::vector<Picture>& Baseline() { return *baseline; }
 
     ScratchFolder scratch;
-
-private:
-    static inline ScratchFolder* baselineFolder = nullptr;
-    static inline std::vector<Picture>* baseline = nullptr;
 };
 
 TEST_F(CaptureToolTest, SameCommandGivesTheSameImagesAndAKeyShowsItsWallInTheFrameItNames)
