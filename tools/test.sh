@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 
-presets=(release sanitize)
-[ -f tests/fuzz/CMakeLists.txt ] && presets+=(fuzz)
+presets=(release sanitize fuzz)
 
 for preset in "${presets[@]}"; do
     echo "== $preset" >&2
