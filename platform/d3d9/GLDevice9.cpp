@@ -24,6 +24,21 @@ namespace {
 constexpr std::size_t VertexStreamBytes = 16u << 20;
 constexpr std::size_t IndexStreamBytes  = 256u << 10;
 
+// Guard band factor of one axis of a render target: a power of two so that the
+// shrinking and the viewport's stretching cancel exactly, the size even so that
+// the grown viewport's origin is a whole pixel, and the grown size within GL's
+// limit; 1 (no guard band) otherwise.
+GLint GuardBandFactor(GLint size, GLint maxViewportSize)
+{
+    constexpr GLint LargestFactor = 4;
+    if (size % 2 != 0)
+        return 1;
+    GLint factor = LargestFactor;
+    while (factor > 1 && factor * size > maxViewportSize)
+        factor /= 2;
+    return factor;
+}
+
 }  // namespace
 
 GLDevice9* GLDevice9::Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters,
@@ -57,6 +72,7 @@ GLDevice9::GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context)
     direct3d->AddRef();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCubeMapSize);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportSize);
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
     vertexStream = std::make_unique<GLStreamBuffer>(GL_ARRAY_BUFFER, VertexStreamBytes);
@@ -322,7 +338,17 @@ void GLDevice9::BindRenderTarget(GLSurface9* surface)
     Rebind(renderTargetHold, &surface->Owner());
     renderTarget = surface;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface->Framebuffer());
-    glViewport(0, 0, static_cast<GLsizei>(surface->Width()), static_cast<GLsizei>(surface->Height()));
+    // The viewport is the target grown by the guard band factors about its centre
+    // (the vertex shaders shrink positions by the same factors, so every pixel
+    // lands where it would): Mesa's draw module then finds lines and triangles
+    // that leave the target still inside the clip volume and hands them on as
+    // they are, rather than clipping them on its slow path.
+    const auto width = static_cast<GLint>(surface->Width());
+    const auto height = static_cast<GLint>(surface->Height());
+    guardBand[0] = GuardBandFactor(width, maxViewportSize[0]);
+    guardBand[1] = GuardBandFactor(height, maxViewportSize[1]);
+    glViewport(-(guardBand[0] - 1) * width / 2, -(guardBand[1] - 1) * height / 2, guardBand[0] * width,
+               guardBand[1] * height);
 }
 
 HRESULT GLDevice9::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget)
@@ -494,12 +520,12 @@ bool GLDevice9::PrepareProgram()
     }
     vertexConstants.Upload(currentProgram->vertexConstantLocations, &currentProgram->vertexConstantsUploadedAt);
     pixelConstants.Upload(currentProgram->pixelConstantLocations, &currentProgram->pixelConstantsUploadedAt);
-    const float shift[2] = {1.0f / static_cast<float>(renderTarget->Width()),
-                            1.0f / static_cast<float>(renderTarget->Height())};
-    if (shift[0] != currentProgram->pixelShift[0] || shift[1] != currentProgram->pixelShift[1]) {
-        glUniform2fv(currentProgram->pixelShiftLocation, 1, shift);
-        currentProgram->pixelShift[0] = shift[0];
-        currentProgram->pixelShift[1] = shift[1];
+    const float adjust[4] = {1.0f / static_cast<float>(renderTarget->Width()),
+                             1.0f / static_cast<float>(renderTarget->Height()),
+                             1.0f / static_cast<float>(guardBand[0]), 1.0f / static_cast<float>(guardBand[1])};
+    if (std::memcmp(adjust, currentProgram->viewportAdjust, sizeof adjust) != 0) {
+        glUniform4fv(currentProgram->viewportAdjustLocation, 1, adjust);
+        std::memcpy(currentProgram->viewportAdjust, adjust, sizeof adjust);
     }
     return true;
 }

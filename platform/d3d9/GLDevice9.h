@@ -108,6 +108,8 @@ private:
     bool inScene = false;
     GLint maxTextureSize = 0;
     GLint maxCubeMapSize = 0;
+    GLint maxViewportSize[2] = {};
+    GLint guardBand[2] = {1, 1};  // the viewport's size over the render target's (see BindRenderTarget)
 
     // Render states that later calls need (Direct3D 9's defaults first). Lighting
     // and antialiased lines are accepted and ignored (see d3d9.h).

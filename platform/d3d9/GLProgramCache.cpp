@@ -32,7 +32,7 @@ GLShaderProgram* GLProgramCache::Find(GLuint vertexShader, GLuint pixelShader)
     }
     program.vertexConstantLocations = ElementLocations(program.name, "d3d_vsc", VertexShaderConstants);
     program.pixelConstantLocations = ElementLocations(program.name, "d3d_psc", PixelShaderConstants);
-    program.pixelShiftLocation = glGetUniformLocation(program.name, "d3d_pixelShift");
+    program.viewportAdjustLocation = glGetUniformLocation(program.name, "d3d_viewportAdjust");
     return &program;
 }
 

@@ -16,8 +16,8 @@ struct GLShaderProgram {
     std::vector<GLint> pixelConstantLocations;   // of d3d_psc[i]
     std::uint64_t vertexConstantsUploadedAt = 0;
     std::uint64_t pixelConstantsUploadedAt = 0;
-    GLint pixelShiftLocation = -1;
-    float pixelShift[2] = {0.0f, 0.0f};  // as last sent
+    GLint viewportAdjustLocation = -1;
+    float viewportAdjust[4] = {};  // as last sent
 };
 
 class GLProgramCache {

@@ -20,16 +20,17 @@ std::string VertexPrologue()
 
 // Direct3D 9 to GL, after the body's main: y mirrored because render targets are
 // stored top row first; x and y moved by half a pixel because Direct3D 9 puts
-// pixel centres on integer window coordinates and GL on half-integers; depth
-// 0..w stretched to GL's −w..w.
+// pixel centres on integer window coordinates and GL on half-integers; x and y
+// shrunk by the guard band's power-of-two factor, which the device's enlarged
+// viewport undoes exactly; depth 0..w stretched to GL's −w..w.
 constexpr const char* VertexEpilogue =
     "\n#undef main\n"
-    "uniform vec2 d3d_pixelShift;\n"
+    "uniform vec4 d3d_viewportAdjust;\n"
     "void main()\n"
     "{\n"
     "    d3d_main();\n"
     "    gl_Position.y = -gl_Position.y;\n"
-    "    gl_Position.xy += d3d_pixelShift * gl_Position.w;\n"
+    "    gl_Position.xy = (gl_Position.xy + d3d_viewportAdjust.xy * gl_Position.w) * d3d_viewportAdjust.zw;\n"
     "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
     "}\n";
 

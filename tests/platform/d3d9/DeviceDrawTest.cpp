@@ -4,6 +4,7 @@
 #include "DeviceFixture.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -69,6 +70,44 @@ TEST_F(DeviceDrawTest, LinesAndStripsLandWhereTheMatrixPutsThem)
     };
     for (const Probe& probe : probes)
         EXPECT_EQ(Pixel(pixels, probe.x, probe.y), probe.expected) << "at (" << probe.x << ", " << probe.y << ")";
+}
+
+// Lines and a quad that leave the target, a little (within the device's guard
+// band, drawn unclipped) and far (clipped), land on the same pixels as inside it.
+TEST_F(DeviceDrawTest, PrimitivesLeavingTheTargetKeepTheirPixels)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    const D3DCOLOR near = 0xffff0000;
+    const D3DCOLOR far = 0xff00ff00;
+    const TestVertex lines[] = {
+        {{-100, 40, 0.5f, 1}, near, {}, 0, {}},  {{700, 40, 0.5f, 1}, near, {}, 0, {}},
+        {{60, -200, 0.5f, 1}, near, {}, 0, {}},  {{60, 600, 0.5f, 1}, near, {}, 0, {}},
+        {{-9000, 80, 0.5f, 1}, far, {}, 0, {}},  {{9000, 80, 0.5f, 1}, far, {}, 0, {}},
+        {{90, -9000, 0.5f, 1}, far, {}, 0, {}},  {{90, 9000, 0.5f, 1}, far, {}, 0, {}},
+    };
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 4, lines, sizeof(TestVertex)), D3D_OK);
+    DrawStrip(Quad(599.5f, 419.5f, 900.5f, 700.5f, 0.5f, 0xff0000ff));
+
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    ASSERT_EQ(pixels.size(), 640u * 480u);
+    for (int x : {0, 1, 320, 638, 639}) {
+        EXPECT_EQ(Pixel(pixels, x, 40), near) << "row 40, x " << x;
+        EXPECT_EQ(Pixel(pixels, x, 80), far) << "row 80, x " << x;
+        EXPECT_EQ(Pixel(pixels, x, 39), Background) << "row 39, x " << x;
+        EXPECT_EQ(Pixel(pixels, x, 81), Background) << "row 81, x " << x;
+    }
+    for (int y : {0, 1, 200, 478, 479}) {
+        EXPECT_EQ(Pixel(pixels, 60, y), near) << "column 60, y " << y;
+        EXPECT_EQ(Pixel(pixels, 90, y), far) << "column 90, y " << y;
+        EXPECT_EQ(Pixel(pixels, 59, y), Background) << "column 59, y " << y;
+        EXPECT_EQ(Pixel(pixels, 91, y), Background) << "column 91, y " << y;
+    }
+    for (const auto& [x, y, expected] : {std::tuple{600, 420, 0xff0000ffu}, std::tuple{639, 479, 0xff0000ffu},
+                                         std::tuple{599, 450, Background}, std::tuple{620, 419, Background}})
+        EXPECT_EQ(Pixel(pixels, x, y), expected) << "at (" << x << ", " << y << ")";
 }
 
 // The strip's first triangle runs top-left, top-right, bottom-left: clockwise on
