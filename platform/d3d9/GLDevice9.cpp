@@ -54,7 +54,18 @@ GLDevice9* GLDevice9::Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT
         *result = D3DERR_NOTAVAILABLE;
         return nullptr;
     }
-    auto* device = new GLDevice9(direct3d, window, context);
+    // Made now, not when the application's window goes: SDL unloads the GL
+    // library with its last GL window, and under EGL (the offscreen driver) that
+    // ends the display and every context on it before the device is released.
+    SDL_Window* fallbackWindow = CreateHiddenGLWindow();
+    if (fallbackWindow == nullptr || !MakeGLCurrent(sdlWindow, context)) {
+        SDL_GL_DeleteContext(context);
+        if (fallbackWindow != nullptr)
+            SDL_DestroyWindow(fallbackWindow);
+        *result = D3DERR_NOTAVAILABLE;
+        return nullptr;
+    }
+    auto* device = new GLDevice9(direct3d, window, context, fallbackWindow);
     if (!device->CreateBackBuffer(parameters)) {
         device->Release();
         *result = D3DERR_OUTOFVIDEOMEMORY;
@@ -65,8 +76,9 @@ GLDevice9* GLDevice9::Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT
     return device;
 }
 
-GLDevice9::GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context)
-    : direct3d(direct3d), window(window), context(context), vertexConstants(VertexShaderConstants),
+GLDevice9::GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context, SDL_Window* fallbackWindow)
+    : direct3d(direct3d), window(window), context(context), fallbackWindow(fallbackWindow),
+      vertexConstants(VertexShaderConstants),
       pixelConstants(PixelShaderConstants)
 {
     direct3d->AddRef();
@@ -99,8 +111,7 @@ GLDevice9::~GLDevice9()
     glDeleteRenderbuffers(1, &backBufferColor);
     glDeleteRenderbuffers(1, &depthBuffer);
     SDL_GL_DeleteContext(context);
-    if (fallbackWindow != nullptr)
-        SDL_DestroyWindow(fallbackWindow);
+    SDL_DestroyWindow(fallbackWindow);
     direct3d->Release();
 }
 
@@ -168,12 +179,7 @@ ULONG GLDevice9::Release()
 bool GLDevice9::MakeContextCurrent()
 {
     SDL_Window* sdlWindow = GetSdlWindow(window);
-    if (sdlWindow == nullptr) {
-        if (fallbackWindow == nullptr)
-            fallbackWindow = CreateHiddenGLWindow();
-        sdlWindow = fallbackWindow;
-    }
-    return sdlWindow != nullptr && MakeGLCurrent(sdlWindow, context);
+    return MakeGLCurrent(sdlWindow != nullptr ? sdlWindow : fallbackWindow, context);
 }
 
 void GLDevice9::ForgetShader(GLuint shader)

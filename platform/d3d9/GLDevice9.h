@@ -81,7 +81,7 @@ public:
     void ForgetShader(GLuint shader);
 
 private:
-    GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context);
+    GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context, SDL_Window* fallbackWindow);
     ~GLDevice9();
 
     bool CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters);
@@ -99,7 +99,7 @@ private:
     IDirect3D9* direct3d;
     HWND window;
     SDL_GLContext context;
-    SDL_Window* fallbackWindow = nullptr;  // made once the application's window is gone
+    SDL_Window* fallbackWindow;  // hidden, for the context once the application's window is gone
 
     // Back buffer: colour and depth renderbuffers, the surface drawn through them.
     GLuint backBufferColor = 0;

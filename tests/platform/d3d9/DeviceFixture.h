@@ -3,6 +3,7 @@
 // present parameters, shaders written straight in GLSL, and back-buffer reads.
 #pragma once
 
+#include "Direct3DModule.h"
 #include "Win32Sdl.h"
 #include "d3d9.h"
 
@@ -26,10 +27,6 @@ extern const D3DVERTEXELEMENT9 TestVertexElements[];
 // pixel coordinates of a 640 × 480 target to clip space: (px, py) lands on the
 // centre of pixel (px, py) when both are whole numbers.
 extern const float PixelToClip[16];
-
-// The Direct3DCreate9 of the module, loaded once per process; null when the
-// module cannot be loaded (the reason is printed).
-Direct3DCreate9Function LoadDirect3DCreate9();
 
 class DeviceFixture : public ::testing::Test {
 protected:
