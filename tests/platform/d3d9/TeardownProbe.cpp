@@ -40,10 +40,13 @@ int main()
 
     SDL_DestroyWindow(windowRecord.sdlWindow);
     windowRecord.sdlWindow = nullptr;
+    // A GL window of the probe's own from here to the exit keeps the GL library
+    // loaded, so that the leak checker can still name the system libraries whose
+    // leftovers it finds; the device's window was the last GL window until now.
+    SDL_CreateWindow("teardown probe: GL library kept", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     texture->Release();  // still bound: goes with the device
     const ULONG deviceReferences = device->Release();
     const ULONG direct3dReferences = direct3d->Release();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     std::printf("released: device %lu, direct3d %lu\n", static_cast<unsigned long>(deviceReferences),
                 static_cast<unsigned long>(direct3dReferences));
     return deviceReferences == 0 && direct3dReferences == 0 ? 0 : 1;
