@@ -161,21 +161,6 @@ void GLDevice9::SetDefaultStates(bool depthBufferPresent)
     glDisable(GL_DITHER);
 }
 
-ULONG GLDevice9::AddRef()
-{
-    return ++references;
-}
-
-ULONG GLDevice9::Release()
-{
-    if (references == 0)
-        return 0;
-    if (--references > 0)
-        return references;
-    delete this;
-    return 0;
-}
-
 bool GLDevice9::MakeContextCurrent()
 {
     SDL_Window* sdlWindow = GetSdlWindow(window);

@@ -7,6 +7,7 @@
 #include "GLProgramCache.h"
 #include "GLShaderConstants.h"
 #include "GLStreamBuffer.h"
+#include "ReferenceCounted.h"
 #include "d3d9.h"
 
 #include <SDL.h>
@@ -20,7 +21,7 @@ class GLDeviceObject;
 class GLSurface9;
 class GLVertexDeclaration9;
 
-class GLDevice9 final : public IDirect3DDevice9 {
+class GLDevice9 final : public ReferenceCounted<IDirect3DDevice9> {
 public:
     // Texture unit for uploads, apart from the sixteen that samplers use.
     static constexpr GLenum ScratchTextureUnit = GL_TEXTURE0 + 16;
@@ -33,8 +34,6 @@ public:
     static GLDevice9* Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters,
                              HRESULT* result);
 
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
@@ -95,7 +94,6 @@ private:
     // where they start in the stream buffer.
     bool StreamVertices(const void* vertices, std::uint64_t vertexCount, UINT stride, GLint* firstVertex);
 
-    ULONG references = 1;
     IDirect3D9* direct3d;
     HWND window;
     SDL_GLContext context;

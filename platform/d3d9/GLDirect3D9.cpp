@@ -44,21 +44,6 @@ GLDirect3D9::~GLDirect3D9()
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-ULONG GLDirect3D9::AddRef()
-{
-    return ++references;
-}
-
-ULONG GLDirect3D9::Release()
-{
-    if (references == 0)
-        return 0;
-    if (--references > 0)
-        return references;
-    delete this;
-    return 0;
-}
-
 bool GLDirect3D9::Probe()
 {
     if (probed)

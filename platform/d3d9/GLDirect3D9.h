@@ -3,18 +3,17 @@
 // subsystem started while it lives.
 #pragma once
 
+#include "ReferenceCounted.h"
 #include "d3d9.h"
 
 #include <string>
 
-class GLDirect3D9 final : public IDirect3D9 {
+class GLDirect3D9 final : public ReferenceCounted<IDirect3D9> {
 public:
     GLDirect3D9() = default;
     GLDirect3D9(const GLDirect3D9&) = delete;
     GLDirect3D9& operator=(const GLDirect3D9&) = delete;
 
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER9* pIdentifier) override;
     HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override;
@@ -29,7 +28,6 @@ private:
     // when no such context can be made.
     bool Probe();
 
-    ULONG references = 1;
     bool probed = false;
     bool available = false;
     std::string vendor;

@@ -5,6 +5,7 @@
 #include "EffectParser.h"
 #include "EffectShaderLog.h"
 #include "EffectShaderText.h"
+#include "ReferenceCounted.h"
 #include "TextBuffer.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ struct ParameterValue {
     IDirect3DBaseTexture9* texture = nullptr; // Texture parameters: one reference held
 };
 
-class Effect final : public ID3DXEffect {
+class Effect final : public ReferenceCounted<ID3DXEffect> {
 public:
     Effect(IDirect3DDevice9* device, const EffectDescription& description)
         : device(device), constants(description.constantRegisterCount * 4, 0.0f)
@@ -81,16 +82,6 @@ public:
                        pass.pixelShader, "the pixel shader" + where);
             }
         return errors;
-    }
-
-    ULONG AddRef() override { return ++references; }
-
-    ULONG Release() override
-    {
-        const ULONG remaining = --references;
-        if (remaining == 0)
-            delete this;
-        return remaining;
     }
 
     HRESULT SetTechnique(D3DXHANDLE hTechnique) override
@@ -218,7 +209,6 @@ private:
         return nullptr;
     }
 
-    ULONG references = 1;
     IDirect3DDevice9* device;
     std::vector<float> constants; // the constant registers of every parameter, 4 floats each
     std::vector<ParameterValue> parameters;
