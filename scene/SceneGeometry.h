@@ -54,14 +54,16 @@ inline constexpr SceneVertex AxisLines[2 * AxisLineCount] = {
     ColoredVertex(  0.0f, -3.0f,  32.0f, ZAxisColor),
 };
 
-// 0–3 the tank's bottom rectangle, 4–7 its top, 8–11 the upper face of the
-// horizontal wall (grid y = 9, x 1 … 23, z 5 … 23), 12–15 the −x face of the
-// vertical wall (grid x = 12, y 1 … 21, z 1 … 20).
+// 0–3 the tank's bottom rectangle, 4–7 its top; the bottom reaches x = 6.0 on its
+// +x side, so the two vertical edges there lean outwards towards the bottom (the
+// bottom panel follows it). 8–11 the upper face of the horizontal wall (grid
+// y = 9, x 1 … 23, z 5 … 23), 12–15 the −x face of the vertical wall (grid
+// x = 12, y 1 … 21, z 1 … 20).
 inline constexpr int TankOutlineVertexCount = 16;
 inline constexpr SceneVertex TankOutline[TankOutlineVertexCount] = {
     ColoredVertex(-5.5f, -2.5f, -5.5f, TankColor),
-    ColoredVertex( 5.5f, -2.5f, -5.5f, TankColor),
-    ColoredVertex( 5.5f, -2.5f,  5.5f, TankColor),
+    ColoredVertex( 6.0f, -2.5f, -5.5f, TankColor),
+    ColoredVertex( 6.0f, -2.5f,  5.5f, TankColor),
     ColoredVertex(-5.5f, -2.5f,  5.5f, TankColor),
     ColoredVertex(-5.5f,  8.5f, -5.5f, TankColor),
     ColoredVertex( 5.5f,  8.5f, -5.5f, TankColor),
@@ -105,9 +107,9 @@ inline constexpr SceneVertex VerticalWallPanel[4] = {
 };
 inline constexpr SceneVertex TankBottomPanel[4] = {
     ColoredVertex(-5.5f, -2.5f, -5.5f, PanelColor),
-    ColoredVertex( 5.5f, -2.5f, -5.5f, PanelColor),
+    ColoredVertex( 6.0f, -2.5f, -5.5f, PanelColor),
     ColoredVertex(-5.5f, -2.5f,  5.5f, PanelColor),
-    ColoredVertex( 5.5f, -2.5f,  5.5f, PanelColor),
+    ColoredVertex( 6.0f, -2.5f,  5.5f, PanelColor),
 };
 
 // Two vertices per tracer, rewritten every frame by BuildStreakVertices: static
