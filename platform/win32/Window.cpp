@@ -3,6 +3,7 @@
 #include "MessageQueue.h"
 #include "ShiftJis.h"
 #include "SdlVideo.h"
+#include "TestSeamState.h"
 #include "Win32Sdl.h"
 #include "WindowRegistry.h"
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 struct Win32Cursor {};
+
+TestSeamState testSeams;
 
 namespace {
 
@@ -50,6 +53,11 @@ struct WindowState {
 };
 
 WindowState state;
+
+bool Failing(Win32Failure call)
+{
+    return testSeams.failing == call;
+}
 
 RECT FrameOf(DWORD style)
 {
@@ -93,6 +101,8 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
 
 ATOM RegisterClassExA(const WNDCLASSEXA* lpWndClass)
 {
+    if (Failing(Win32Failure::RegisterClassExA))
+        return 0;
     if (lpWndClass == nullptr || lpWndClass->cbSize != sizeof(WNDCLASSEXA) ||
         lpWndClass->lpfnWndProc == nullptr || lpWndClass->lpszClassName == nullptr ||
         lpWndClass->lpszClassName[0] == '\0' || FindClass(lpWndClass->lpszClassName) != nullptr)
@@ -127,6 +137,8 @@ BOOL AdjustWindowRect(RECT* lpRect, DWORD dwStyle, BOOL bMenu)
 
 int GetSystemMetrics(int nIndex)
 {
+    if (testSeams.screenWidth != 0 || testSeams.screenHeight != 0)
+        return nIndex == SM_CXSCREEN ? testSeams.screenWidth : nIndex == SM_CYSCREEN ? testSeams.screenHeight : 0;
     SDL_DisplayMode mode;
     if (!EnsureSdlVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return 0;
@@ -140,6 +152,11 @@ int GetSystemMetrics(int nIndex)
 HWND CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                      int X, int Y, int nWidth, int nHeight, HWND, HMENU, HINSTANCE, LPVOID)
 {
+    ++testSeams.calls.createWindow;
+    testSeams.calls.lastWindow = {X, Y, X + nWidth, Y + nHeight};
+    testSeams.calls.lastWindowStyle = dwStyle;
+    if (Failing(Win32Failure::CreateWindowExA))
+        return nullptr;
     WindowClass* windowClass = FindClass(lpClassName);
     if (windowClass == nullptr || !EnsureSdlVideo())
         return nullptr;
@@ -202,6 +219,7 @@ BOOL DestroyWindow(HWND hWnd)
 
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM)
 {
+    ++testSeams.calls.defWindowProc;
     if (Msg == WM_CLOSE)
         DestroyWindow(hWnd);
     return 0;
@@ -209,6 +227,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM)
 
 HWND SetCapture(HWND hWnd)
 {
+    ++testSeams.calls.setCapture;
     const HWND previous = state.capture;
     if (LiveWindow(hWnd) == nullptr)
         return previous;
@@ -221,6 +240,7 @@ HWND SetCapture(HWND hWnd)
 
 BOOL ReleaseCapture()
 {
+    ++testSeams.calls.releaseCapture;
     if (state.capture != nullptr) {
         state.capture = nullptr;
         SDL_CaptureMouse(SDL_FALSE);

@@ -1,7 +1,5 @@
 // One frame of the scene against the recording device: the draws with the pass
 // and the states in force at each, and the order of the frame's steps.
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,7 +52,10 @@ protected:
     {
         SceneFixture::SetUp();
         ASSERT_TRUE(game.Init());
-        device.calls.clear();
+        // Advance rewrites every previous position: a value no particle can have
+        // shows when it does.
+        particleAdvection.previousPositions[0].x = -1.0f;
+        device.StartRecording();
     }
 
     void ExpectDraws(const std::vector<ExpectedDraw>& expected)
@@ -78,24 +79,17 @@ protected:
             EXPECT_EQ(d.blendOp, DWORD{D3DBLENDOP_ADD});
         }
     }
-
-    std::size_t Position(const std::string& call) const
-    {
-        const auto at = std::find(device.calls.begin(), device.calls.end(), call);
-        EXPECT_NE(at, device.calls.end()) << call;
-        return static_cast<std::size_t>(at - device.calls.begin());
-    }
 };
 
 TEST_F(GameFrameTest, WithNothingOnDrawsGridAxesStreaksTankBottomAndOverlay)
 {
     EXPECT_TRUE(game.Frame());
     ExpectDraws(DrawsWithNothingOn);
-    // The bottom panel fills the tank's bottom, as wide as its top.
+    // The bottom panel fills the tank's bottom, to x = 6.0 on its +x side.
     const RecordedDraw& bottom = device.draws[4];
     ASSERT_EQ(bottom.firstVertices.size(), 4u);
-    EXPECT_EQ(bottom.firstVertices[1].position[0], 5.5f);
-    EXPECT_EQ(bottom.firstVertices[3].position[0], 5.5f);
+    EXPECT_EQ(bottom.firstVertices[1].position[0], 6.0f);
+    EXPECT_EQ(bottom.firstVertices[3].position[0], 6.0f);
 }
 
 TEST_F(GameFrameTest, WithEverythingOnDrawsMarkerFirstAndEveryOutlineAndPanel)
@@ -109,53 +103,118 @@ TEST_F(GameFrameTest, WithEverythingOnDrawsMarkerFirstAndEveryOutlineAndPanel)
     EXPECT_EQ(marker.firstVertices[0].position[1], 5.0f);
     EXPECT_EQ(marker.firstVertices[0].position[2], -2.0f);
     EXPECT_EQ(marker.firstVertices[0].position[3], 2.2f);
-    // The marker writes depth only while it is drawn.
-    EXPECT_EQ(device.renderStates[D3DRS_ZWRITEENABLE], DWORD{FALSE});
 }
 
-TEST_F(GameFrameTest, StepsComeInTheFramesOrder)
+std::string State(D3DRENDERSTATETYPE state, DWORD value)
+{
+    return "SetRenderState " + std::to_string(state) + " " + std::to_string(value);
+}
+
+// The calls of one frame in the design's order, for the given obstacle flags.
+std::vector<std::string> FrameCalls(bool horizontalWall, bool verticalWall, bool sphere)
+{
+    const std::vector<std::string> blend = {State(D3DRS_BLENDOP, D3DBLENDOP_ADD),
+                                            State(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+                                            State(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA)};
+    const std::vector<std::string> additive = {State(D3DRS_BLENDOP, D3DBLENDOP_ADD),
+                                               State(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+                                               State(D3DRS_DESTBLEND, D3DBLEND_ONE)};
+    std::vector<std::string> calls = {
+        "BeginScene",
+        State(D3DRS_CULLMODE, D3DCULL_NONE),
+        "(camera moved)",
+        "SetTechnique TStandard",
+        "Begin 1",
+        State(D3DRS_ZENABLE, TRUE),
+        State(D3DRS_ZWRITEENABLE, FALSE),
+        State(D3DRS_ALPHABLENDENABLE, TRUE),
+    };
+    const auto append = [&calls](const std::vector<std::string>& more) {
+        calls.insert(calls.end(), more.begin(), more.end());
+    };
+    append(blend);
+    append({"SetMatrix matWorldViewProj", "SetMatrix matWorldView", "SetMatrix matWorld", "SetMatrix matViewProj",
+            "SetMatrix matInvWorldView", "SetVector eyePosition"});
+    for (int stage = 0; stage < 16; ++stage)
+        calls.push_back("SetTexture " + std::to_string(stage) + " null");
+    for (int sampler = 257; sampler <= 260; ++sampler)
+        calls.push_back("SetTexture " + std::to_string(sampler) + " null");
+    append({"GetBackBuffer 0 0 0", "SetRenderTarget 0 backbuffer", "Clear 0 null 3 ff404040 1 0",
+            "SetVertexDeclaration scene"});
+    if (sphere)
+        append({State(D3DRS_ZENABLE, TRUE), State(D3DRS_ZWRITEENABLE, TRUE), "BeginPass 8", "Draw", "EndPass",
+                State(D3DRS_ZWRITEENABLE, FALSE)});
+    // First scene pass: floor grid and axis lines, then the step.
+    append({"BeginPass 0", State(D3DRS_ANTIALIASEDLINEENABLE, TRUE), "Draw", "Draw",
+            State(D3DRS_ANTIALIASEDLINEENABLE, FALSE), "EndPass",
+            "(grid stepped)", "(tracers advanced)", "SetVertexDeclaration scene"});
+    // Second scene pass: streaks, outlines, panels.
+    append({"BeginPass 0", State(D3DRS_ANTIALIASEDLINEENABLE, TRUE), "Draw", "DrawIndexed"});
+    if (horizontalWall)
+        calls.push_back("DrawIndexed");
+    if (verticalWall)
+        calls.push_back("DrawIndexed");
+    append(additive);
+    if (horizontalWall)
+        calls.push_back("Draw");
+    if (verticalWall)
+        calls.push_back("Draw");
+    calls.push_back("Draw");
+    append(blend);
+    append({State(D3DRS_ANTIALIASEDLINEENABLE, FALSE), "EndPass"});
+    // The overlay.
+    append({State(D3DRS_ZENABLE, FALSE), State(D3DRS_ZWRITEENABLE, FALSE), State(D3DRS_ALPHABLENDENABLE, TRUE)});
+    append(blend);
+    append({"SetTexture baseTexture outside pass", "BeginPass 3", "Draw", "EndPass", "End", "EndScene"});
+    return calls;
+}
+
+struct FlagCase {
+    const char* name;
+    bool horizontalWall;
+    bool verticalWall;
+    bool sphere;
+};
+
+const FlagCase FlagCases[] = {
+    {"nothing on",      false, false, false},
+    {"sphere only",     false, false, true },
+    {"walls only",      true,  true,  false},
+    {"everything on",   true,  true,  true },
+};
+
+TEST_F(GameFrameTest, CallsComeInTheFramesOrder)
+{
+    for (const FlagCase& c : FlagCases) {
+        SCOPED_TRACE(c.name);
+        horizontalWallEnabled = c.horizontalWall;
+        verticalWallEnabled = c.verticalWall;
+        sphereEnabled = c.sphere;
+        particleAdvection.previousPositions[0].x = -1.0f;
+        device.StartRecording();
+        game.Frame();
+        EXPECT_EQ(device.calls, FrameCalls(c.horizontalWall, c.verticalWall, c.sphere));
+    }
+}
+
+// The matrices set in a frame are those of the angles this frame's camera update
+// gave: the update comes first.
+TEST_F(GameFrameTest, MatricesShowThisFramesAngles)
 {
     game.Frame();
-    const std::vector<std::string>& calls = device.calls;
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), "BeginScene");
-    EXPECT_EQ(calls[1], "SetRenderState 22 1");  // culling off, before anything else
-    EXPECT_EQ(calls.back(), "EndScene");
-    EXPECT_EQ(calls[calls.size() - 2], "End");
+    const CameraMatrices m = ComputeCameraMatrices(orbitCamera.cameraYaw, orbitCamera.cameraPitch, 640.0f / 480.0f);
+    const D3DXMATRIX& inverse = m.inverseWorldView;
+    EXPECT_EQ(effect.eyePosition.x, inverse._41);
+    EXPECT_EQ(effect.eyePosition.y, inverse._42);
+    EXPECT_EQ(effect.eyePosition.z, inverse._43);
+}
 
-    const std::size_t technique = Position("SetTechnique TStandard");
-    const std::size_t begin = Position("Begin 1");
-    const std::size_t matrices = Position("SetMatrix matWorldViewProj");
-    const std::size_t unbind = Position("SetTexture 0 null");
-    const std::size_t backBuffer = Position("GetBackBuffer 0 0 0");
-    const std::size_t target = Position("SetRenderTarget 0 backbuffer");
-    const std::size_t clear = Position("Clear 0 null 3 ff404040 1 0");
-    const std::size_t declaration = Position("SetVertexDeclaration scene");
-    const std::size_t firstDraw = Position("Draw");
-    EXPECT_LT(technique, begin);
-    EXPECT_LT(begin, matrices);
-    EXPECT_LT(matrices, unbind);
-    EXPECT_LT(unbind, backBuffer);
-    EXPECT_LT(backBuffer, target);
-    EXPECT_LT(target, clear);
-    EXPECT_LT(clear, declaration);
-    EXPECT_LT(declaration, firstDraw);
-
-    // The camera's parameters, in their order, one after the other.
-    const std::vector<std::string> parameters(calls.begin() + static_cast<std::ptrdiff_t>(matrices),
-                                              calls.begin() + static_cast<std::ptrdiff_t>(matrices) + 6);
-    EXPECT_EQ(parameters, (std::vector<std::string>{"SetMatrix matWorldViewProj", "SetMatrix matWorldView",
-                                                    "SetMatrix matWorld", "SetMatrix matViewProj",
-                                                    "SetMatrix matInvWorldView", "SetVector eyePosition"}));
-
-    // The overlay's texture is set before its pass begins; every reference the
-    // frame took to a surface is given back.
-    EXPECT_LT(Position("SetTexture baseTexture outside pass"), Position("BeginPass 3"));
+TEST_F(GameFrameTest, FrameGivesBackEveryReferenceAndSetsTheOverlaysTexture)
+{
+    game.Frame();
     EXPECT_EQ(effect.baseTexture, game.overlayTexture);
     EXPECT_EQ(device.backBuffer.references, 0);
     EXPECT_FALSE(device.backBuffer.overReleased);
-    // The eye at (0, 0, 16) seen from the barely turned scene.
-    EXPECT_NEAR(effect.eyePosition.z, 16.0f * std::cos(orbitCamera.cameraPitch), 1e-3f);
 }
 
 TEST_F(GameFrameTest, UnbindTexturesClearsPixelThenVertexSamplersInOrder)

@@ -2,6 +2,7 @@
 // failures it reports and what it then keeps, and Release giving back each
 // reference once.
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,40 @@ int RecordBox(HWND owner, LPCSTR text, LPCSTR caption, UINT)
 {
     boxes.push_back({owner != nullptr, text, caption != nullptr});
     return IDOK;
+}
+
+// The SceneVertex layout, 40 bytes in stream 0, then the end marker.
+struct ElementCase {
+    WORD stream;
+    WORD offset;
+    BYTE type;
+    BYTE usage;
+    BYTE usageIndex;
+};
+const ElementCase SceneVertexLayout[] = {
+    {0,    0,  D3DDECLTYPE_FLOAT4,   D3DDECLUSAGE_POSITION, 0},  // position
+    {0,    16, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR,    0},  // color0
+    {0,    20, D3DDECLTYPE_FLOAT2,   D3DDECLUSAGE_TEXCOORD, 0},  // texCoord0
+    {0,    28, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR,    1},  // color1
+    {0,    32, D3DDECLTYPE_FLOAT2,   D3DDECLUSAGE_TEXCOORD, 1},  // texCoord1
+    {0xFF, 0,  D3DDECLTYPE_UNUSED,   0,                     0},  // end
+};
+
+void ExpectSceneVertexDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements)
+{
+    ASSERT_EQ(elements.size(), std::size(SceneVertexLayout));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        SCOPED_TRACE("element " + std::to_string(i));
+        const D3DVERTEXELEMENT9& e = elements[i];
+        const ElementCase& expected = SceneVertexLayout[i];
+        EXPECT_EQ(e.Stream, expected.stream);
+        EXPECT_EQ(e.Offset, expected.offset);
+        EXPECT_EQ(e.Type, expected.type);
+        EXPECT_EQ(e.Method, D3DDECLMETHOD_DEFAULT);
+        EXPECT_EQ(e.Usage, expected.usage);
+        EXPECT_EQ(e.UsageIndex, expected.usageIndex);
+    }
+    EXPECT_EQ(SceneVertexStride, 40u);
 }
 
 class GameResourcesTest : public SceneFixture {
@@ -62,11 +97,7 @@ TEST_F(GameResourcesTest, InitCreatesEverythingAndReleaseGivesItBackOnce)
     EXPECT_NE(fluidFlow.velocityField, nullptr);
     EXPECT_EQ(particleAdvection.velocityField, fluidFlow.velocityField);
 
-    const std::vector<D3DVERTEXELEMENT9>& elements = device.declaration.elements;
-    ASSERT_EQ(elements.size(), 5u);
-    EXPECT_EQ(elements[3].Offset, 28);
-    EXPECT_EQ(elements[3].Usage, D3DDECLUSAGE_COLOR);
-    EXPECT_EQ(elements[3].UsageIndex, 1);
+    ExpectSceneVertexDeclaration(device.declaration.elements);
 
     EXPECT_EQ(device.calls.back(), "CreateCubeTexture 512 1 1 21 0");
     EXPECT_EQ(device.cubeTexture.facesAsked,

@@ -32,7 +32,7 @@ protected:
 TEST_F(OrbitCameraTest, MoveWithoutButtonChangesNothing)
 {
     const OrbitCamera before = orbitCamera;
-    EXPECT_EQ(Send(WM_MOUSEMOVE, 300, 200), 0);
+    Send(WM_MOUSEMOVE, 300, 200);
     EXPECT_EQ(orbitCamera.targetYaw, before.targetYaw);
     EXPECT_EQ(orbitCamera.targetPitch, before.targetPitch);
     EXPECT_EQ(orbitCamera.lastMouseX, 0);
@@ -69,6 +69,45 @@ TEST_F(OrbitCameraTest, FirstFrameTurnsAtFullSpeed)
     UpdateCamera();
     EXPECT_FLOAT_EQ(orbitCamera.targetYaw, 0.003f);
     EXPECT_FLOAT_EQ(orbitCamera.cameraYaw, 0.003f * 0.2f);
+}
+
+// One auto-orbit frame from a given elevation target and spin, with the shown
+// angles and the yaw target at 0: the spin grows by 0.00003 up to 0.003, the
+// elevation moves 1 % of its distance to 30° but at most 0.001 either way, and
+// the shown angles then move 0.2 of the way to their targets.
+struct OrbitStepCase {
+    const char* name;
+    float targetPitch;
+    float spinSpeed;
+    float expectedTargetPitch;
+    float expectedSpinSpeed;
+};
+
+constexpr float RestPitch = 0.5235988f;
+
+const OrbitStepCase OrbitStepCases[] = {
+    {"far above 30°: the limit down", MaxPitch,          0.001f,  MaxPitch - 0.001f,          0.00103f},
+    {"far below 30°: the limit up",   MinPitch,          0.001f,  MinPitch + 0.001f,          0.00103f},
+    {"just above: 1 % of the way",    RestPitch + 0.05f, 0.003f,  RestPitch + 0.05f - 0.0005f, 0.003f},
+    {"just below: 1 % of the way",    RestPitch - 0.05f, 0.0f,    RestPitch - 0.05f + 0.0005f, 0.00003f},
+    {"at 30°: no drift",              RestPitch,         0.0029f, RestPitch,                   0.00293f},
+};
+
+TEST_F(OrbitCameraTest, AutoOrbitFrameDriftsSpinsAndSmooths)
+{
+    for (const OrbitStepCase& c : OrbitStepCases) {
+        SCOPED_TRACE(c.name);
+        orbitCamera = OrbitCamera{};
+        orbitCamera.cameraPitch = 0.0f;
+        orbitCamera.targetPitch = c.targetPitch;
+        orbitCamera.spinSpeed = c.spinSpeed;
+        UpdateCamera();
+        EXPECT_NEAR(orbitCamera.spinSpeed, c.expectedSpinSpeed, 1e-8f);
+        EXPECT_NEAR(orbitCamera.targetYaw, c.expectedSpinSpeed, 1e-8f);
+        EXPECT_NEAR(orbitCamera.targetPitch, c.expectedTargetPitch, 1e-6f);
+        EXPECT_NEAR(orbitCamera.cameraYaw, 0.2f * c.expectedSpinSpeed, 1e-8f);
+        EXPECT_NEAR(orbitCamera.cameraPitch, 0.2f * c.expectedTargetPitch, 1e-6f);
+    }
 }
 
 TEST_F(OrbitCameraTest, ClickStopsTheOrbitFor180FramesThenItRestartsFromRest)

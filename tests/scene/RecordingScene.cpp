@@ -1,6 +1,9 @@
 // The recording device and effect of the scene's unit tests.
 #include "RecordingScene.h"
 
+#include "OrbitCamera.h"
+#include "Simulation.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -70,6 +73,32 @@ RecordingDevice::RecordingDevice()
     renderTarget = &backBuffer;
 }
 
+RecordingDevice::Snapshot RecordingDevice::Look()
+{
+    return {orbitCamera.cameraYaw, orbitCamera.cameraPitch, fluidFlow.currentCells,
+            particleAdvection.previousPositions != nullptr ? particleAdvection.previousPositions[0].x : 0.0f};
+}
+
+void RecordingDevice::StartRecording()
+{
+    calls.clear();
+    draws.clear();
+    seen = Look();
+}
+
+void RecordingDevice::Note(std::string call)
+{
+    const Snapshot now = Look();
+    if (now.cameraYaw != seen.cameraYaw || now.cameraPitch != seen.cameraPitch)
+        calls.push_back("(camera moved)");
+    if (now.currentCells != seen.currentCells)
+        calls.push_back("(grid stepped)");
+    if (now.firstPreviousX != seen.firstPreviousX)
+        calls.push_back("(tracers advanced)");
+    seen = now;
+    calls.push_back(std::move(call));
+}
+
 RecordingDevice::~RecordingDevice()
 {
     for (RecordingTexture* texture : textures)
@@ -78,20 +107,20 @@ RecordingDevice::~RecordingDevice()
 
 HRESULT RecordingDevice::BeginScene()
 {
-    calls.push_back("BeginScene");
+    Note("BeginScene");
     return D3D_OK;
 }
 
 HRESULT RecordingDevice::EndScene()
 {
-    calls.push_back("EndScene");
+    Note("EndScene");
     return D3D_OK;
 }
 
 HRESULT RecordingDevice::Present(const RECT* source, const RECT* destination, HWND window, const RGNDATA* region)
 {
     const bool allNull = source == nullptr && destination == nullptr && window == nullptr && region == nullptr;
-    calls.push_back(allNull ? "Present" : "Present with arguments");
+    Note(allNull ? "Present" : "Present with arguments");
     return D3D_OK;
 }
 
@@ -100,7 +129,7 @@ HRESULT RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
     if (state >= renderStates.size())
         return D3DERR_INVALIDCALL;
     renderStates[state] = value;
-    calls.push_back("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
+    Note("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
     return D3D_OK;
 }
 
@@ -109,13 +138,13 @@ HRESULT RecordingDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D
     char text[96];
     std::snprintf(text, sizeof text, "Clear %u %s %u %08x %g %u", count, rects != nullptr ? "rects" : "null", flags,
                   color, static_cast<double>(z), stencil);
-    calls.push_back(text);
+    Note(text);
     return D3D_OK;
 }
 
 HRESULT RecordingDevice::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
 {
-    calls.push_back("GetBackBuffer " + std::to_string(swapChain) + " " + std::to_string(index) + " " +
+    Note("GetBackBuffer " + std::to_string(swapChain) + " " + std::to_string(index) + " " +
                     std::to_string(type));
     HandOut(backBuffer, surface);
     return D3D_OK;
@@ -123,7 +152,7 @@ HRESULT RecordingDevice::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER
 
 HRESULT RecordingDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 {
-    calls.push_back(std::string("SetRenderTarget ") + std::to_string(index) +
+    Note(std::string("SetRenderTarget ") + std::to_string(index) +
                     (surface == &backBuffer ? " backbuffer" : " other"));
     renderTarget = static_cast<RecordingSurface*>(surface);
     return D3D_OK;
@@ -150,7 +179,7 @@ HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT, DWORD, D3D
 HRESULT RecordingDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                            IDirect3DCubeTexture9** cube, HANDLE* shared)
 {
-    calls.push_back("CreateCubeTexture " + std::to_string(edge) + " " + std::to_string(levels) + " " +
+    Note("CreateCubeTexture " + std::to_string(edge) + " " + std::to_string(levels) + " " +
                     std::to_string(usage) + " " + std::to_string(format) + " " + std::to_string(pool) +
                     (shared != nullptr ? " shared" : ""));
     if (failCubeTexture)
@@ -161,7 +190,7 @@ HRESULT RecordingDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, 
 
 HRESULT RecordingDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
-    calls.push_back("SetTexture " + std::to_string(stage) + (texture != nullptr ? " texture" : " null"));
+    Note("SetTexture " + std::to_string(stage) + (texture != nullptr ? " texture" : " null"));
     return D3D_OK;
 }
 
@@ -169,8 +198,10 @@ HRESULT RecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elemen
 {
     if (failDeclaration)
         return E_OUTOFMEMORY;
+    // Kept up to and with the end marker.
     declaration.elements.clear();
-    for (const D3DVERTEXELEMENT9* e = elements; e->Stream != 0xFF; ++e)
+    for (const D3DVERTEXELEMENT9* e = elements; declaration.elements.empty() ||
+                                                declaration.elements.back().Stream != 0xFF; ++e)
         declaration.elements.push_back(*e);
     HandOut(declaration, decl);
     return D3D_OK;
@@ -178,7 +209,7 @@ HRESULT RecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elemen
 
 HRESULT RecordingDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl)
 {
-    calls.push_back(decl == &declaration ? "SetVertexDeclaration scene" : "SetVertexDeclaration other");
+    Note(decl == &declaration ? "SetVertexDeclaration scene" : "SetVertexDeclaration other");
     return D3D_OK;
 }
 
@@ -199,7 +230,7 @@ HRESULT RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, cons
     if (stride == sizeof(SceneVertex))
         draw.firstVertices.assign(first, first + std::min<UINT>(vertexCount, 4));
     draws.push_back(std::move(draw));
-    calls.push_back("Draw");
+    Note("Draw");
     return D3D_OK;
 }
 
@@ -219,19 +250,19 @@ HRESULT RecordingDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minI
         draw.firstVertices.push_back(vertex[index[i]]);
     }
     draws.push_back(std::move(draw));
-    calls.push_back("DrawIndexed");
+    Note("DrawIndexed");
     return D3D_OK;
 }
 
 HRESULT RecordingEffect::SetTechnique(D3DXHANDLE technique)
 {
-    device.calls.push_back(std::string("SetTechnique ") + technique);
+    device.Note(std::string("SetTechnique ") + technique);
     return D3D_OK;
 }
 
 HRESULT RecordingEffect::Begin(UINT* passes, DWORD flags)
 {
-    device.calls.push_back("Begin " + std::to_string(flags));
+    device.Note("Begin " + std::to_string(flags));
     begun = true;
     if (passes != nullptr)
         *passes = 9;
@@ -240,7 +271,7 @@ HRESULT RecordingEffect::Begin(UINT* passes, DWORD flags)
 
 HRESULT RecordingEffect::BeginPass(UINT index)
 {
-    device.calls.push_back("BeginPass " + std::to_string(index));
+    device.Note("BeginPass " + std::to_string(index));
     if (!begun || pass != -1)
         return D3DERR_INVALIDCALL;
     pass = static_cast<int>(index);
@@ -249,14 +280,14 @@ HRESULT RecordingEffect::BeginPass(UINT index)
 
 HRESULT RecordingEffect::EndPass()
 {
-    device.calls.push_back("EndPass");
+    device.Note("EndPass");
     pass = -1;
     return D3D_OK;
 }
 
 HRESULT RecordingEffect::End()
 {
-    device.calls.push_back("End");
+    device.Note("End");
     begun = false;
     return D3D_OK;
 }
@@ -268,13 +299,13 @@ D3DXHANDLE RecordingEffect::GetParameterByName(D3DXHANDLE parent, LPCSTR name)
 
 HRESULT RecordingEffect::SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX*)
 {
-    device.calls.push_back(std::string("SetMatrix ") + parameter);
+    device.Note(std::string("SetMatrix ") + parameter);
     return D3D_OK;
 }
 
 HRESULT RecordingEffect::SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector)
 {
-    device.calls.push_back(std::string("SetVector ") + parameter);
+    device.Note(std::string("SetVector ") + parameter);
     if (std::strcmp(parameter, "eyePosition") == 0)
         eyePosition = *vector;
     return D3D_OK;
@@ -282,7 +313,7 @@ HRESULT RecordingEffect::SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vect
 
 HRESULT RecordingEffect::SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture)
 {
-    device.calls.push_back(std::string("SetTexture ") + parameter + (pass == -1 ? " outside pass" : " inside pass"));
+    device.Note(std::string("SetTexture ") + parameter + (pass == -1 ? " outside pass" : " inside pass"));
     baseTexture = texture;
     return D3D_OK;
 }

@@ -63,7 +63,7 @@ public:
 
 class RecordingDeclaration final : public Referenced<IDirect3DVertexDeclaration9> {
 public:
-    std::vector<D3DVERTEXELEMENT9> elements;
+    std::vector<D3DVERTEXELEMENT9> elements;  // the end marker included
 };
 
 // One draw, with what was in force when it was made.
@@ -115,8 +115,15 @@ public:
                                    UINT stride) override;
     const char* GetLastShaderLog() override { return ""; }
 
-    // Every call of note, in order, e.g. "SetTexture 257 null".
+    // Every call of note, in order, e.g. "SetTexture 257 null". The frame's steps
+    // that make no device call are noted where their effect first shows, before
+    // the next call: "(camera moved)" when the shown angles changed, "(grid
+    // stepped)" when the grid's buffers were exchanged, "(tracers advanced)" when
+    // the first particle's previous position was rewritten.
     std::vector<std::string> calls;
+    void Note(std::string call);
+    // Forgets the calls and draws so far and takes the state above as seen.
+    void StartRecording();
     std::vector<RecordedDraw> draws;
     std::array<DWORD, 256> renderStates{};
     RecordingEffect* effect = nullptr;  // asked for the begun pass at each draw
@@ -131,6 +138,15 @@ public:
     ~RecordingDevice();
 
 private:
+    struct Snapshot {
+        float cameraYaw;
+        float cameraPitch;
+        const void* currentCells;
+        float firstPreviousX;
+    };
+    static Snapshot Look();
+    Snapshot seen{};
+
     // A draw of `count` primitives with the pass and the states now in force.
     RecordedDraw DrawInForce(D3DPRIMITIVETYPE type, UINT count, bool indexed) const;
 };

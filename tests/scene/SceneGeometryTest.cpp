@@ -1,65 +1,144 @@
 // The scene's geometry: the constant tables, the streaks built from the tracers,
 // and the quads of the sphere marker and the overlay.
-#include <cstdlib>
-#include <set>
-#include <utility>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "SceneFixture.h"
 #include "SceneGeometry.h"
 
 namespace {
 
-TEST(SceneGeometryTest, TankIsABoxAroundTheInterior)
-{
-    // Bottom (0–3) and top (4–7) share their x and z; the interior is ±5.5.
-    for (int corner = 0; corner < 4; ++corner) {
-        EXPECT_EQ(TankOutline[corner].position[0], TankOutline[corner + 4].position[0]) << corner;
-        EXPECT_EQ(TankOutline[corner].position[2], TankOutline[corner + 4].position[2]) << corner;
-        EXPECT_EQ(std::abs(TankOutline[corner].position[0]), 5.5f) << corner;
-        EXPECT_EQ(TankOutline[corner].position[1], -2.5f);
-        EXPECT_EQ(TankOutline[corner + 4].position[1], 8.5f);
-    }
-    // The bottom panel covers exactly the bottom rectangle.
-    const std::set<std::pair<float, float>> bottom = {
-        {TankOutline[0].position[0], TankOutline[0].position[2]}, {TankOutline[1].position[0], TankOutline[1].position[2]},
-        {TankOutline[2].position[0], TankOutline[2].position[2]}, {TankOutline[3].position[0], TankOutline[3].position[2]}};
-    std::set<std::pair<float, float>> panel;
-    for (const SceneVertex& v : TankBottomPanel) {
-        EXPECT_EQ(v.position[1], -2.5f);
-        panel.insert({v.position[0], v.position[2]});
-    }
-    EXPECT_EQ(panel, bottom);
-}
+// A pass-0 vertex as the design lists it: position (w = 1) and colour, every
+// other field zero.
+struct Corner {
+    float x, y, z;
+    D3DCOLOR color;
+};
 
-TEST(SceneGeometryTest, EdgeListsCloseTheirRectangles)
+void ExpectVertices(const SceneVertex* vertices, const Corner* expected, std::size_t count)
 {
-    // Each rectangle's four lines visit each of its corners twice.
-    const auto cornerUses = [](const WORD* indices, std::size_t count) {
-        std::multiset<WORD> uses(indices, indices + count);
-        return uses;
-    };
-    for (WORD corner = 8; corner < 12; ++corner)
-        EXPECT_EQ(cornerUses(HorizontalWallEdges, std::size(HorizontalWallEdges)).count(corner), 2u);
-    for (WORD corner = 12; corner < 16; ++corner)
-        EXPECT_EQ(cornerUses(VerticalWallEdges, std::size(VerticalWallEdges)).count(corner), 2u);
-    for (WORD corner = 0; corner < 8; ++corner)
-        EXPECT_EQ(cornerUses(TankEdges, std::size(TankEdges)).count(corner), 3u);
-}
-
-TEST(SceneGeometryTest, FloorGridSpansSixtyFourUnitsInStepsOfTwo)
-{
-    EXPECT_EQ(FloorGrid[0].position[0], -32.0f);
-    EXPECT_EQ(FloorGrid[0].position[2], -32.0f);
-    EXPECT_EQ(FloorGrid[65].position[2], 32.0f);   // line 32, the last along x
-    EXPECT_EQ(FloorGrid[66].position[0], -32.0f);  // line 33, the first along z
-    EXPECT_EQ(FloorGrid[66].position[2], -32.0f);
-    EXPECT_EQ(FloorGrid[67].position[2], 32.0f);
-    EXPECT_EQ(FloorGrid[131].position[0], 32.0f);
-    for (const SceneVertex& v : FloorGrid) {
-        EXPECT_EQ(v.position[1], -3.0f);
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE("vertex " + std::to_string(i));
+        const SceneVertex& v = vertices[i];
+        const Corner& e = expected[i];
+        EXPECT_EQ(v.position[0], e.x);
+        EXPECT_EQ(v.position[1], e.y);
+        EXPECT_EQ(v.position[2], e.z);
         EXPECT_EQ(v.position[3], 1.0f);
-        EXPECT_EQ(v.color0, FloorGridColor);
+        EXPECT_EQ(v.color0, e.color);
+        EXPECT_EQ(v.texCoord0[0], 0.0f);
+        EXPECT_EQ(v.texCoord0[1], 0.0f);
         EXPECT_EQ(v.color1, 0u);
+        EXPECT_EQ(v.texCoord1[0], 0.0f);
+        EXPECT_EQ(v.texCoord1[1], 0.0f);
+    }
+}
+
+constexpr D3DCOLOR Tank  = 0xff90e0ff;
+constexpr D3DCOLOR Wall  = 0xff90ffe0;
+constexpr D3DCOLOR Panel = 0x2090ffe0;
+
+// The bottom rectangle reaches x = 6.0 on its +x side (vertices 1 and 2), so the
+// two vertical edges there lean outwards towards the bottom.
+const Corner ExpectedTankOutline[16] = {
+    {-5.5f, -2.5f, -5.5f, Tank},  //  0  bottom
+    { 6.0f, -2.5f, -5.5f, Tank},  //  1
+    { 6.0f, -2.5f,  5.5f, Tank},  //  2
+    {-5.5f, -2.5f,  5.5f, Tank},  //  3
+    {-5.5f,  8.5f, -5.5f, Tank},  //  4  top
+    { 5.5f,  8.5f, -5.5f, Tank},  //  5
+    { 5.5f,  8.5f,  5.5f, Tank},  //  6
+    {-5.5f,  8.5f,  5.5f, Tank},  //  7
+    {-5.5f,  1.5f, -3.5f, Wall},  //  8  horizontal wall, upper face
+    { 5.5f,  1.5f, -3.5f, Wall},  //  9
+    { 5.5f,  1.5f,  5.5f, Wall},  // 10
+    {-5.5f,  1.5f,  5.5f, Wall},  // 11
+    { 0.0f,  7.5f, -5.5f, Wall},  // 12  vertical wall, −x face
+    { 0.0f,  7.5f,  4.0f, Wall},  // 13
+    { 0.0f, -2.5f,  4.0f, Wall},  // 14
+    { 0.0f, -2.5f, -5.5f, Wall},  // 15
+};
+
+const Corner ExpectedHorizontalWallPanel[4] = {
+    {-5.5f,  1.5f, -3.5f, Panel},
+    { 5.5f,  1.5f, -3.5f, Panel},
+    {-5.5f,  1.5f,  5.5f, Panel},
+    { 5.5f,  1.5f,  5.5f, Panel},
+};
+const Corner ExpectedVerticalWallPanel[4] = {
+    { 0.0f,  7.5f, -5.5f, Panel},
+    { 0.0f,  7.5f,  4.0f, Panel},
+    { 0.0f, -2.5f, -5.5f, Panel},
+    { 0.0f, -2.5f,  4.0f, Panel},
+};
+const Corner ExpectedTankBottomPanel[4] = {
+    {-5.5f, -2.5f, -5.5f, Panel},
+    { 6.0f, -2.5f, -5.5f, Panel},
+    {-5.5f, -2.5f,  5.5f, Panel},
+    { 6.0f, -2.5f,  5.5f, Panel},
+};
+
+const Corner ExpectedAxisLines[4] = {
+    {-32.0f, -3.0f,   0.0f, 0x80ff4040},  // x axis, red
+    { 32.0f, -3.0f,   0.0f, 0x80ff4040},
+    {  0.0f, -3.0f, -32.0f, 0x804040ff},  // z axis, blue
+    {  0.0f, -3.0f,  32.0f, 0x804040ff},
+};
+
+TEST(SceneGeometryTest, OutlineAndPanelsAreTheDesignsVertices)
+{
+    ExpectVertices(TankOutline, ExpectedTankOutline, 16);
+    {
+        SCOPED_TRACE("horizontal wall panel");
+        ExpectVertices(HorizontalWallPanel, ExpectedHorizontalWallPanel, 4);
+    }
+    {
+        SCOPED_TRACE("vertical wall panel");
+        ExpectVertices(VerticalWallPanel, ExpectedVerticalWallPanel, 4);
+    }
+    {
+        SCOPED_TRACE("tank bottom panel");
+        ExpectVertices(TankBottomPanel, ExpectedTankBottomPanel, 4);
+    }
+    {
+        SCOPED_TRACE("axis lines");
+        ExpectVertices(AxisLines, ExpectedAxisLines, 4);
+    }
+}
+
+// Compared pair by pair: a list that visits the same corners in another order
+// (crossed diagonals, say) draws other lines.
+TEST(SceneGeometryTest, EdgeListsAreTheDesignsPairs)
+{
+    const std::vector<WORD> tankEdges = {
+        0, 1,   1, 2,   2, 3,   3, 0,   // bottom
+        4, 5,   5, 6,   6, 7,   7, 4,   // top
+        0, 4,   1, 5,   2, 6,   3, 7,   // vertical edges
+    };
+    const std::vector<WORD> horizontalWallEdges = {8, 9,   9, 10,   10, 11,   11, 8};
+    const std::vector<WORD> verticalWallEdges = {12, 13,   13, 14,   14, 15,   15, 12};
+    EXPECT_EQ(std::vector<WORD>(std::begin(TankEdges), std::end(TankEdges)), tankEdges);
+    EXPECT_EQ(std::vector<WORD>(std::begin(HorizontalWallEdges), std::end(HorizontalWallEdges)), horizontalWallEdges);
+    EXPECT_EQ(std::vector<WORD>(std::begin(VerticalWallEdges), std::end(VerticalWallEdges)), verticalWallEdges);
+}
+
+// Lines 0 to 32 run along x at z = 2k, lines 33 to 65 along z at x = 2k, for
+// k = −16 … 16 in turn.
+TEST(SceneGeometryTest, FloorGridIsTheDesignsSixtySixLines)
+{
+    ASSERT_EQ(FloorGrid.size(), 132u);
+    for (int k = -16; k <= 16; ++k) {
+        const float at = 2.0f * static_cast<float>(k);
+        const std::size_t alongX = static_cast<std::size_t>(2 * (k + 16));
+        const std::size_t alongZ = static_cast<std::size_t>(2 * (k + 16 + 33));
+        const Corner expected[4] = {
+            {-32.0f, -3.0f, at, 0x40ffc090}, {32.0f, -3.0f, at, 0x40ffc090},
+            {at, -3.0f, -32.0f, 0x40ffc090}, {at, -3.0f, 32.0f, 0x40ffc090},
+        };
+        SCOPED_TRACE("k = " + std::to_string(k));
+        ExpectVertices(&FloorGrid[alongX], &expected[0], 2);
+        ExpectVertices(&FloorGrid[alongZ], &expected[2], 2);
     }
 }
 
