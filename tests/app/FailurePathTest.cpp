@@ -1,9 +1,11 @@
 // The program's failure paths, each run as a separate program from a folder of
-// its own (the program loads d3d9.so from its own folder): no module, a fake
-// module whose adapter has vertex shader 1.1, a fake module whose device
-// creation fails, and programs carrying a damaged effect or overlay image. The
+// its own (the program loads d3d9.so from its own folder): no module, fake
+// modules that give no Direct3D interface, whose adapter has vertex shader 1.1,
+// whose device creation fails, or whose device works until the scene's start-up,
+// and programs carrying a damaged effect or overlay image. The
 // message boxes are read from the log TANKFLOW_MESSAGEBOX_LOG asks for, with the
 // exact Shift-JIS bytes of owner, caption and text.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -97,7 +99,51 @@ CaseRun RunCase(const std::string& name)
     return run;
 }
 
+// Runs of one line (the effect's shaders, released one by one) as one line.
+std::vector<std::string> WithoutRepeats(std::vector<std::string> lines)
+{
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
 const std::string RenderInitFailed = ShiftJis("Render初期化エラー");
+
+TEST(FailurePathTest, NoDirect3DInterfaceShowsTheRenderersMessage)
+{
+    const CaseRun run = RunCase("no-direct3d");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.boxes, (std::vector<std::string>{BoxLine(true, "エラー", ShiftJis("Direct3Dの初期化に失敗しました.")),
+                                                   BoxLine(true, nullptr, RenderInitFailed)}));
+    EXPECT_EQ(run.module, (std::vector<std::string>{"Direct3DCreate9 32", "unloaded"}));
+}
+
+// The bring-up that succeeds: the three first render states in order, the
+// profiling opt-out, the effect (which holds the device); at release the effect
+// goes first, so its shaders and its reference to the device go before the
+// renderer's own reference.
+TEST(FailurePathTest, DeviceBringUpSetsItsStatesAndReleasesTheEffectFirst)
+{
+    const CaseRun run = RunCase("device-works");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.boxes, std::vector<std::string>{BoxLine(false, nullptr, ShiftJis("頂点宣言の作成に失敗しました."))});
+    EXPECT_EQ(WithoutRepeats(run.module), (std::vector<std::string>{
+        "Direct3DCreate9 32",
+        "GetDeviceCaps 0 1",
+        "CreateDevice 0 1 focus 0x40 640x480 format 21 count 2 multisample 0/0 swap 1 window null windowed 1 "
+        "depth 1/80 flags 0 refresh 0 interval 1",
+        "SetRenderState 22 1",    // D3DRS_CULLMODE    D3DCULL_NONE
+        "SetRenderState 137 0",   // D3DRS_LIGHTING    FALSE
+        "SetRenderState 7 1",     // D3DRS_ZENABLE     D3DZB_TRUE
+        "D3DPERF_SetOptions 1",   // no analysis by profiling tools
+        "device AddRef 2",        // the effect's reference
+        "CreateVertexDeclaration",
+        "shader released",
+        "device Release 1",
+        "device Release 0",
+        "Release 0",
+        "unloaded",
+    }));
+}
 
 TEST(FailurePathTest, WithoutModuleOnlyTheShellsMessageShows)
 {

@@ -1,9 +1,14 @@
-// A stand-in for the d3d9 module, for the program's failure paths: its adapter
-// reports the vertex shader version TANKFLOW_FAKE_VERTEX_SHADER_VERSION (set by
-// the build) and every device creation fails, after writing a back-buffer count
-// of 1 into the present parameters as a runtime may. Each call is logged, one
-// line each, to the file named by TANKFLOW_FAKE_D3D9_LOG, and so is the
-// module's unloading.
+// A stand-in for the d3d9 module, for the program's start-up paths. The build
+// chooses its behaviour per case:
+// - TANKFLOW_FAKE_DIRECT3D: 0 when Direct3DCreate9 returns null;
+// - TANKFLOW_FAKE_VERTEX_SHADER_VERSION: what the adapter reports;
+// - TANKFLOW_FAKE_DEVICE: 0 when every device creation fails, after writing a
+//   back-buffer count of 1 into the present parameters as a runtime may; 1 when
+//   it succeeds with a device that accepts any shader, fails to create a vertex
+//   declaration (so that the scene's start-up ends there) and logs its render
+//   states and the references it gives and takes back.
+// Each call is logged, one line each, to the file named by
+// TANKFLOW_FAKE_D3D9_LOG, and so is the module's unloading.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +18,9 @@
 
 namespace {
 
+constexpr bool CreatesDirect3D = TANKFLOW_FAKE_DIRECT3D != 0;
 constexpr DWORD VertexShaderVersion = TANKFLOW_FAKE_VERTEX_SHADER_VERSION;
+constexpr bool CreatesDevice = TANKFLOW_FAKE_DEVICE != 0;
 constexpr char AdapterDescription[] = "Fake Adapter 9000";
 
 void Log(const char* format, ...)
@@ -31,6 +38,117 @@ void Log(const char* format, ...)
     std::fputc('\n', file);
     std::fclose(file);
 }
+
+// A shader that logs its release; the effect holds one per pass and stage.
+template <class Interface>
+class FakeShader final : public Interface {
+public:
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override
+    {
+        if (--references == 0) {
+            Log("shader released");
+            delete this;
+            return 0;
+        }
+        return references;
+    }
+
+private:
+    ~FakeShader() = default;
+    ULONG references = 1;
+};
+
+class FakeDevice final : public IDirect3DDevice9 {
+public:
+    ULONG AddRef() override
+    {
+        Log("device AddRef %u", references + 1);
+        return ++references;
+    }
+    ULONG Release() override
+    {
+        Log("device Release %u", references - 1);
+        if (--references == 0) {
+            delete this;
+            return 0;
+        }
+        return references;
+    }
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
+    {
+        Log("SetRenderState %u %u", state, value);
+        return D3D_OK;
+    }
+    HRESULT CreateVertexShader(const DWORD*, IDirect3DVertexShader9** shader) override
+    {
+        *shader = new FakeShader<IDirect3DVertexShader9>;
+        return D3D_OK;
+    }
+    HRESULT CreatePixelShader(const DWORD*, IDirect3DPixelShader9** shader) override
+    {
+        *shader = new FakeShader<IDirect3DPixelShader9>;
+        return D3D_OK;
+    }
+    const char* GetLastShaderLog() override { return ""; }
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9*, IDirect3DVertexDeclaration9** declaration) override
+    {
+        Log("CreateVertexDeclaration");
+        *declaration = nullptr;
+        return E_OUTOFMEMORY;
+    }
+
+    // Nothing else is reached before the scene's start-up fails.
+    HRESULT BeginScene() override { return Unexpected("BeginScene"); }
+    HRESULT EndScene() override { return Unexpected("EndScene"); }
+    HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override { return Unexpected("Present"); }
+    HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override { return Unexpected("Clear"); }
+    HRESULT GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9**) override
+    {
+        return Unexpected("GetBackBuffer");
+    }
+    HRESULT SetRenderTarget(DWORD, IDirect3DSurface9*) override { return Unexpected("SetRenderTarget"); }
+    HRESULT GetRenderTarget(DWORD, IDirect3DSurface9**) override { return Unexpected("GetRenderTarget"); }
+    HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture9**, HANDLE*) override
+    {
+        return Unexpected("CreateTexture");
+    }
+    HRESULT CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture9**, HANDLE*) override
+    {
+        return Unexpected("CreateCubeTexture");
+    }
+    HRESULT SetTexture(DWORD, IDirect3DBaseTexture9*) override { return Unexpected("SetTexture"); }
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9*) override { return Unexpected("SetVertexDeclaration"); }
+    HRESULT SetVertexShader(IDirect3DVertexShader9*) override { return Unexpected("SetVertexShader"); }
+    HRESULT SetPixelShader(IDirect3DPixelShader9*) override { return Unexpected("SetPixelShader"); }
+    HRESULT SetVertexShaderConstantF(UINT, const float*, UINT) override
+    {
+        return Unexpected("SetVertexShaderConstantF");
+    }
+    HRESULT SetPixelShaderConstantF(UINT, const float*, UINT) override
+    {
+        return Unexpected("SetPixelShaderConstantF");
+    }
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override
+    {
+        return Unexpected("DrawPrimitiveUP");
+    }
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE, UINT, UINT, UINT, const void*, D3DFORMAT, const void*,
+                                   UINT) override
+    {
+        return Unexpected("DrawIndexedPrimitiveUP");
+    }
+
+private:
+    ~FakeDevice() = default;
+    static HRESULT Unexpected(const char* call)
+    {
+        Log("unexpected %s", call);
+        return D3DERR_INVALIDCALL;
+    }
+    ULONG references = 1;
+};
 
 class FakeDirect3D final : public IDirect3D9 {
 public:
@@ -77,6 +195,10 @@ public:
             p->BackBufferFormat, p->BackBufferCount, p->MultiSampleType, p->MultiSampleQuality, p->SwapEffect,
             p->hDeviceWindow != nullptr ? "set" : "null", p->Windowed, p->EnableAutoDepthStencil,
             p->AutoDepthStencilFormat, p->Flags, p->FullScreen_RefreshRateInHz, p->PresentationInterval);
+        if (CreatesDevice) {
+            *device = new FakeDevice;
+            return D3D_OK;
+        }
         p->BackBufferCount = 1;
         *device = nullptr;
         return D3DERR_NOTAVAILABLE;
@@ -97,5 +219,5 @@ __attribute__((destructor)) void Unloaded()
 extern "C" __attribute__((visibility("default"))) IDirect3D9* Direct3DCreate9(UINT SDKVersion)
 {
     Log("Direct3DCreate9 %u", SDKVersion);
-    return new FakeDirect3D;
+    return CreatesDirect3D ? new FakeDirect3D : nullptr;
 }
