@@ -3,8 +3,10 @@
 // drawn one texel per pixel by the overlay's formula.
 #include "DeviceFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -267,25 +269,42 @@ TEST_F(DeviceDrawTest, OverlayFormulaMapsEachTexelToOnePixel)
         EXPECT_EQ(Pixel(pixels, i, 351), Background) << "above the overlay, column " << i;
 }
 
-// The streak draw of every frame (65 536 lines) goes through one ring buffer that
-// wraps after a few of them; each draw must show its own data.
-TEST_F(DeviceDrawTest, RepeatedLargeDrawsEachShowTheirOwnVertices)
+// Every draw from memory streams its vertices through one ring buffer, which a
+// frame's streak draw (65 536 lines, 5 MiB here) fills in a few draws. Eight such
+// draws, each a row of its own colour, are made before one read-back, so the ring
+// wraps twice while earlier draws are still queued: a draw whose vertices were
+// overwritten before the driver read them (a wrap without new storage, an offset
+// handed out twice) shows another draw's row or colour. A driver that reads the
+// vertices during the draw call, as llvmpipe does, cannot show the overwrite;
+// wrong offsets and sizes show on any.
+TEST_F(DeviceDrawTest, LargeDrawsBeforeOneReadBackEachShowTheirOwnVertices)
 {
     CreateDevice();
     UseColorShaders(PixelToClip);
-    std::vector<TestVertex> lines(2 * 65536);
-    for (int frame = 0; frame < 5; ++frame) {
-        const D3DCOLOR color = 0xff000000u | (40u * (frame + 1)) << 16;
-        const float row = 10.0f + 20.0f * frame;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    constexpr int DrawCount = 8;
+    const auto rowOf = [](int draw) { return 10 + 20 * draw; };
+    const auto colorOf = [](int draw) { return 0xff000000u | (30u * (draw + 1)) << 16 | (200u - 20u * draw); };
+    std::vector<std::vector<TestVertex>> draws(DrawCount, std::vector<TestVertex>(2 * 65536));
+    for (int draw = 0; draw < DrawCount; ++draw) {
+        std::vector<TestVertex>& lines = draws[draw];
+        const float row = static_cast<float>(rowOf(draw));
         for (std::size_t i = 0; i < lines.size(); i += 2) {
-            lines[i] = {{10, row, 0.5f, 1}, color, {}, 0, {}};
-            lines[i + 1] = {{600, row, 0.5f, 1}, color, {}, 0, {}};
+            lines[i] = {{290, row, 0.5f, 1}, colorOf(draw), {}, 0, {}};  // short lines: cheap to raster
+            lines[i + 1] = {{310, row, 0.5f, 1}, colorOf(draw), {}, 0, {}};
         }
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 65536, lines.data(), sizeof(TestVertex)), D3D_OK);
-        const std::vector<DWORD> pixels = ReadBackBuffer();
-        EXPECT_EQ(Pixel(pixels, 300, static_cast<int>(row)), color) << "frame " << frame;
-        EXPECT_EQ(Pixel(pixels, 300, static_cast<int>(row) + 10), Background) << "frame " << frame;
+    }
+    // The caller's copies are gone once the draws have returned: the device must
+    // not read them later.
+    for (std::vector<TestVertex>& lines : draws)
+        std::fill(lines.begin(), lines.end(), TestVertex{{300, 470, 0.5f, 1}, 0xffffffff, {}, 0, {}});
+
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    ASSERT_EQ(pixels.size(), 640u * 480u);
+    for (int draw = 0; draw < DrawCount; ++draw) {
+        EXPECT_EQ(Pixel(pixels, 300, rowOf(draw)), colorOf(draw)) << "draw " << draw;
+        EXPECT_EQ(Pixel(pixels, 300, rowOf(draw) + 10), Background) << "between draws " << draw << " and " << draw + 1;
     }
 }
 

@@ -18,9 +18,8 @@ TEST_F(DeviceObjectsTest, CapabilitiesReportShaderModel3AndNoAntialiasedLines)
 {
     D3DCAPS9 caps{};
     ASSERT_EQ(direct3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps), D3D_OK);
-    EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(3, 0));
+    EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(3, 0));  // the renderer's bring-up asks for 2.0 or more
     EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(3, 0));
-    EXPECT_GE(caps.VertexShaderVersion, D3DVS_VERSION(2, 0));  // what the renderer's bring-up tests
     EXPECT_EQ(caps.LineCaps & D3DLINECAPS_ANTIALIAS, 0u);
     EXPECT_NE(caps.PresentationIntervals & D3DPRESENT_INTERVAL_ONE, 0u);
     EXPECT_EQ(direct3d->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_INVALIDCALL);
