@@ -1,6 +1,7 @@
 // A render-target surface.
 #include "GLSurface9.h"
 
+#include "AllocationPolicy.h"
 #include "GLCheck.h"
 #include "GLDevice9.h"
 
@@ -59,7 +60,11 @@ HRESULT GLSurface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWO
         return D3DERR_INVALIDCALL;
     const GLsizei areaWidth = area.right - area.left;
     const GLsizei areaHeight = area.bottom - area.top;
-    lockedPixels.resize(static_cast<std::size_t>(areaWidth) * areaHeight * 4);
+    if (OutOfMemoryOnBadAlloc([&] {
+            lockedPixels.resize(static_cast<std::size_t>(areaWidth) * areaHeight * 4);
+            return D3D_OK;
+        }) != D3D_OK)
+        return E_OUTOFMEMORY;
     // Render targets are stored top row first, so GL's row order is the image's.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);

@@ -5,6 +5,7 @@
 #include "GLDevice9.h"
 
 #include <algorithm>
+#include <utility>
 
 UINT FullMipChainLength(UINT width, UINT height)
 {
@@ -14,9 +15,9 @@ UINT FullMipChainLength(UINT width, UINT height)
     return length;
 }
 
-GLTexture9::GLTexture9(GLDevice9& device, UINT width, UINT height, UINT levelCount)
-    : GLDeviceObject(device, 1)
+std::vector<GLTexture9::MipLevel> GLTexture9::ZeroLevels(UINT width, UINT height, UINT levelCount)
 {
+    std::vector<MipLevel> levels;
     levels.reserve(levelCount);
     for (UINT i = 0; i < levelCount; ++i) {
         MipLevel& level = levels.emplace_back();
@@ -24,6 +25,13 @@ GLTexture9::GLTexture9(GLDevice9& device, UINT width, UINT height, UINT levelCou
         level.height = std::max(height >> i, 1u);
         level.pixels.assign(static_cast<std::size_t>(level.width) * level.height * 4, 0);
     }
+    return levels;
+}
+
+GLTexture9::GLTexture9(GLDevice9& device, std::vector<MipLevel> zeroLevels)
+    : GLDeviceObject(device, 1), levels(std::move(zeroLevels))
+{
+    const auto levelCount = static_cast<UINT>(levels.size());
     glGenTextures(1, &name);
     glActiveTexture(GLDevice9::ScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name);

@@ -5,6 +5,8 @@
 
 #include "d3d9.h"
 
+#include <cassert>
+
 template <class Interface>
 class ReferenceCounted : public Interface {
 public:
@@ -12,8 +14,9 @@ public:
 
     ULONG Release() override
     {
-        if (references == 0)  // a release too many: nothing left to give back
-            return 0;
+        // A release too many is the caller's fault, and the object is gone by then:
+        // reading its count to refuse it would read freed memory.
+        assert(references > 0);
         if (--references > 0)
             return references;
         delete this;

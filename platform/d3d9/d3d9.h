@@ -26,6 +26,10 @@
 // - The device is never lost; there is no Reset. The back buffer is an offscreen
 //   render target of the size in the present parameters, whatever the window's
 //   size; Present scales it to the window's current drawable size.
+// - D3DPRESENT_INTERVAL_ONE (and DEFAULT) is kept even where the swap interval
+//   cannot be set (Xvfb) or is set and ignored (the offscreen driver): Present
+//   then waits for the display's next retrace time itself, by a steady clock
+//   (PresentPacer.h). D3DPRESENT_INTERVAL_IMMEDIATE never waits.
 // - Present takes no rectangles, window override or dirty region (all null).
 //   Clear clears the whole render target: no rectangles, no stencil.
 // - Antialiased lines are declined: LineCaps lacks D3DLINECAPS_ANTIALIAS and
@@ -434,3 +438,11 @@ protected:
 // Null when SDK version is not D3D_SDK_VERSION or SDL's video cannot start.
 extern "C" IDirect3D9* Direct3DCreate9(UINT SDKVersion);
 using Direct3DCreate9Function = IDirect3D9* (*)(UINT SDKVersion);
+
+// Our addition, for tools that run the program's frames as fast as they can be
+// drawn (the capture tool, the frame benchmark, the program's in-process tests),
+// found with GetProcAddress(module, "Direct3DPresentUnpaced9"): while TRUE,
+// every device of the process presents as D3DPRESENT_INTERVAL_IMMEDIATE does,
+// whatever its present parameters asked. The program never calls it.
+extern "C" void Direct3DPresentUnpaced9(BOOL unpaced);
+using Direct3DPresentUnpaced9Function = void (*)(BOOL unpaced);

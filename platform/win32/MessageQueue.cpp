@@ -72,7 +72,7 @@ void Translate(const SDL_Event& event)
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (const int virtualKey = VirtualKeyFromSdl(event.key.keysym.sym)) {
+        if (const int virtualKey = VirtualKeyFromSdl(event.key.keysym)) {
             const bool down = event.type == SDL_KEYDOWN;
             const LPARAM lParam = KeyRepeatCountOne | (!down || event.key.repeat != 0 ? KeyWasDown : 0) |
                                   (down ? 0 : KeyGoingUp);

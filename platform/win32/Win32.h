@@ -19,8 +19,10 @@
 // - Texts: every ANSI text is Shift-JIS (code page 932) and is converted to UTF-8.
 // - LoadLibraryA loads "<name without .dll>.so" from the running executable's own
 //   folder only, never from the system's library path.
-// - Message boxes can be intercepted by tests: see SetMessageBoxHook below and the
-//   environment variable TANKFLOW_MESSAGEBOX_LOG (MessageBox.cpp).
+// - Message boxes can be intercepted by tests: see SetMessageBoxHook below. Builds
+//   configured with TANKFLOW_TEST_SEAMS=ON (the presets that build the tests, not
+//   a plain configure) also log them to the file named by the environment
+//   variable TANKFLOW_MESSAGEBOX_LOG instead of showing them (MessageBoxLog.h).
 // - The layer owns the process's main(), which calls the application's WinMain
 //   (target tankflow_win32_main).
 #pragma once
