@@ -1,67 +1,34 @@
 // Failed allocations inside the layer: every call that allocates returns
 // E_OUTOFMEMORY and leaves nothing behind, whichever of its allocations fails;
-// no exception leaves an interface. The program's operator new is replaced here
-// (the module's allocations come to it too) with one that fails on request, and
-// only for allocations made by the module's own code: the GL driver's (its
-// shader compiler is built without exceptions) are not the layer's to handle.
+// no exception leaves an interface. Allocations fail on request, and only those
+// of the module's own code: the GL driver's (its shader compiler is built
+// without exceptions) are not the layer's to handle.
+#include "AllocationHook.h"
 #include "DeviceFixture.h"
 #include "GLStreamBuffer.h"
 
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <new>
-#include <vector>
 
 namespace {
 
 // Counted on the test's thread only, for the module's allocations only.
-thread_local int allocationsUntilFailure = 0;
+int allocationsUntilFailure = 0;
 const void* moduleBase = nullptr;  // where d3d9.so is loaded
 
-void* Allocate(std::size_t size, const void* caller) noexcept
+bool FailCountedAllocation(std::size_t, const void* caller)
 {
-    if (allocationsUntilFailure > 0) {
-        Dl_info info{};
-        if (dladdr(caller, &info) != 0 && info.dli_fbase == moduleBase && --allocationsUntilFailure == 0)
-            return nullptr;
-    }
-    return std::malloc(size != 0 ? size : 1);
+    Dl_info info{};
+    return allocationsUntilFailure > 0 && dladdr(caller, &info) != 0 && info.dli_fbase == moduleBase &&
+           --allocationsUntilFailure == 0;
 }
 
 using DeviceAllocationTest = DeviceFixture;
 
 }  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* memory = Allocate(size, __builtin_return_address(0)))
-        return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    if (void* memory = Allocate(size, __builtin_return_address(0)))
-        return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size, __builtin_return_address(0));
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size, __builtin_return_address(0));
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 // Each call is made with its first, second, third … allocation failing until it
 // makes it through: before that it must say E_OUTOFMEMORY, return no object and
@@ -71,6 +38,7 @@ TEST_F(DeviceAllocationTest, EachFailedAllocationGivesOutOfMemoryAndLeavesNothin
     Dl_info module{};
     ASSERT_NE(dladdr(reinterpret_cast<const void*>(LoadDirect3DCreate9()), &module), 0);
     moduleBase = module.dli_fbase;
+    SetAllocationHook(FailCountedAllocation);
     CreateDevice();
     IDirect3DSurface9* backBuffer = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
@@ -84,22 +52,36 @@ TEST_F(DeviceAllocationTest, EachFailedAllocationGivesOutOfMemoryAndLeavesNothin
         const char* name;
         std::function<HRESULT()> call;
         std::function<bool()> nothingMade;  // after a failure
-        std::function<void()> release;      // after success
+        std::function<bool()> whole;        // after success
+        std::function<void()> release;
     };
     const Call calls[] = {
         {"CreateTexture",
          [&] { return device->CreateTexture(64, 32, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr); },
-         [&] { return texture == nullptr; }, [&] { texture->Release(); texture = nullptr; }},
+         [&] { return texture == nullptr; }, [&] { return texture->GetLevelCount() == 7; },
+         [&] { texture->Release(); texture = nullptr; }},
         {"CreateCubeTexture",
          [&] {
              return device->CreateCubeTexture(16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube,
                                               nullptr);
          },
-         [&] { return cube == nullptr; }, [&] { cube->Release(); cube = nullptr; }},
+         [&] { return cube == nullptr; },
+         [&] {
+             for (int face = 0; face < 6; ++face) {
+                 IDirect3DSurface9* surface = nullptr;
+                 if (cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface) != D3D_OK)
+                     return false;
+                 surface->Release();
+             }
+             return true;
+         },
+         [&] { cube->Release(); cube = nullptr; }},
         {"CreateVertexDeclaration", [&] { return device->CreateVertexDeclaration(TestVertexElements, &created); },
-         [&] { return created == nullptr; }, [&] { created->Release(); created = nullptr; }},
+         [&] { return created == nullptr; }, [&] { return created != nullptr; },
+         [&] { created->Release(); created = nullptr; }},
         {"LockRect of the back buffer", [&] { return backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY); },
-         [&] { return backBuffer->UnlockRect() == D3DERR_INVALIDCALL; }, [&] { backBuffer->UnlockRect(); }},
+         [&] { return backBuffer->UnlockRect() == D3DERR_INVALIDCALL; },
+         [&] { return locked.pBits != nullptr && locked.Pitch == 640 * 4; }, [&] { backBuffer->UnlockRect(); }},
     };
     for (const Call& c : calls) {
         SCOPED_TRACE(c.name);
@@ -118,12 +100,14 @@ TEST_F(DeviceAllocationTest, EachFailedAllocationGivesOutOfMemoryAndLeavesNothin
         }
         ASSERT_EQ(result, D3D_OK);
         EXPECT_GT(failures, 0) << "the call allocates nothing";
+        EXPECT_TRUE(c.whole()) << "made through, but not whole";
         c.release();
         // No reference to the device is left behind.
         device->AddRef();
         EXPECT_EQ(device->Release(), deviceReferences);
     }
     backBuffer->Release();
+    SetAllocationHook(nullptr);
 }
 
 // The ring buffer's storage is replaced only when GL gives it: after an upload
