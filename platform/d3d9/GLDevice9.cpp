@@ -26,21 +26,6 @@ namespace {
 constexpr std::size_t VertexStreamBytes = 16u << 20;
 constexpr std::size_t IndexStreamBytes  = 256u << 10;
 
-// Guard band factor of one axis of a render target: a power of two so that the
-// shrinking and the viewport's stretching cancel exactly, the size even so that
-// the grown viewport's origin is a whole pixel, and the grown size within GL's
-// limit; 1 (no guard band) otherwise.
-GLint GuardBandFactor(GLint size, GLint maxViewportSize)
-{
-    constexpr GLint LargestFactor = 4;
-    if (size % 2 != 0)
-        return 1;
-    GLint factor = LargestFactor;
-    while (factor > 1 && factor * size > maxViewportSize)
-        factor /= 2;
-    return factor;
-}
-
 }  // namespace
 
 GLDevice9* GLDevice9::Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters,
@@ -365,17 +350,8 @@ void GLDevice9::BindRenderTarget(GLSurface9* surface)
     Rebind(renderTargetHold, &surface->Owner());
     renderTarget = surface;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface->Framebuffer());
-    // The viewport is the target grown by the guard band factors about its centre
-    // (the vertex shaders shrink positions by the same factors, so every pixel
-    // lands where it would): Mesa's draw module then finds lines and triangles
-    // that leave the target still inside the clip volume and hands them on as
-    // they are, rather than clipping them on its slow path.
-    const auto width = static_cast<GLint>(surface->Width());
-    const auto height = static_cast<GLint>(surface->Height());
-    guardBand[0] = GuardBandFactor(width, maxViewportSize[0]);
-    guardBand[1] = GuardBandFactor(height, maxViewportSize[1]);
-    glViewport(-(guardBand[0] - 1) * width / 2, -(guardBand[1] - 1) * height / 2, guardBand[0] * width,
-               guardBand[1] * height);
+    guardBand.SetViewport(static_cast<GLint>(surface->Width()), static_cast<GLint>(surface->Height()),
+                          maxViewportSize);
 }
 
 HRESULT GLDevice9::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget)
@@ -571,7 +547,7 @@ bool GLDevice9::PrepareProgram()
     pixelConstants.Upload(currentProgram->pixelConstantLocations, &currentProgram->pixelConstantsUploadedAt);
     const float adjust[4] = {1.0f / static_cast<float>(renderTarget->Width()),
                              1.0f / static_cast<float>(renderTarget->Height()),
-                             1.0f / static_cast<float>(guardBand[0]), 1.0f / static_cast<float>(guardBand[1])};
+                             guardBand.ShrinkX(), guardBand.ShrinkY()};
     if (std::memcmp(adjust, currentProgram->viewportAdjust, sizeof adjust) != 0) {
         glUniform4fv(currentProgram->viewportAdjustLocation, 1, adjust);
         std::memcpy(currentProgram->viewportAdjust, adjust, sizeof adjust);

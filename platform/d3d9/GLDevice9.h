@@ -4,6 +4,7 @@
 // linked programs and the two stream buffers that draws from memory go through.
 #pragma once
 
+#include "GLGuardBand.h"
 #include "GLProgramCache.h"
 #include "GLShaderConstants.h"
 #include "GLStreamBuffer.h"
@@ -125,7 +126,7 @@ private:
     GLint maxTextureSize = 0;
     GLint maxCubeMapSize = 0;
     GLint maxViewportSize[2] = {};
-    GLint guardBand[2] = {1, 1};  // the viewport's size over the render target's (see BindRenderTarget)
+    GLGuardBand guardBand;  // of the bound render target
 
     // Render states that later calls need (Direct3D 9's defaults first). Lighting
     // and antialiased lines are accepted and ignored (see d3d9.h).

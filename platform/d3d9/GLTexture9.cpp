@@ -3,6 +3,7 @@
 
 #include "GLCheck.h"
 #include "GLDevice9.h"
+#include "LockedArea.h"
 
 #include <algorithm>
 #include <utility>
@@ -68,17 +69,11 @@ HRESULT GLTexture9::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT
     if (Level >= levels.size() || pLockedRect == nullptr || levels[Level].locked)
         return D3DERR_INVALIDCALL;
     MipLevel& level = levels[Level];
-    LONG left = 0;
-    LONG top = 0;
-    if (pRect != nullptr) {
-        if (pRect->left < 0 || pRect->top < 0 || pRect->left >= pRect->right || pRect->top >= pRect->bottom ||
-            pRect->right > static_cast<LONG>(level.width) || pRect->bottom > static_cast<LONG>(level.height))
-            return D3DERR_INVALIDCALL;
-        left = pRect->left;
-        top = pRect->top;
-    }
+    RECT area{};
+    if (!LockedArea(pRect, level.width, level.height, &area))
+        return D3DERR_INVALIDCALL;
     pLockedRect->Pitch = static_cast<INT>(level.width * 4);
-    pLockedRect->pBits = level.pixels.data() + (static_cast<std::size_t>(top) * level.width + left) * 4;
+    pLockedRect->pBits = level.pixels.data() + (static_cast<std::size_t>(area.top) * level.width + area.left) * 4;
     level.locked = true;
     level.readOnly = (Flags & D3DLOCK_READONLY) != 0;
     return D3D_OK;

@@ -249,8 +249,6 @@ struct D3DADAPTER_IDENTIFIER9 {
     char  Driver[MAX_DEVICE_IDENTIFIER_STRING];       // the GL vendor string
     char  Description[MAX_DEVICE_IDENTIFIER_STRING];  // the GL renderer string
     char  DeviceName[32];                             // the SDL video driver's name
-    DWORD VendorId;
-    DWORD DeviceId;
 };
 
 // Present parameters, as CreateDevice takes them.
@@ -438,6 +436,11 @@ protected:
 // Null when SDK version is not D3D_SDK_VERSION or SDL's video cannot start.
 extern "C" IDirect3D9* Direct3DCreate9(UINT SDKVersion);
 using Direct3DCreate9Function = IDirect3D9* (*)(UINT SDKVersion);
+
+// The opt-out of analysis by graphics-profiling tools. GL has no such switch for
+// tools to honour, so this does nothing. Not in the module: the program links it
+// (target tankflow_d3d9_perf), as the module is only ever loaded at run time.
+void D3DPERF_SetOptions(DWORD dwOptions);
 
 // Our addition, for tools that run the program's frames as fast as they can be
 // drawn (the capture tool, the frame benchmark, the program's in-process tests),

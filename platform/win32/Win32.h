@@ -12,7 +12,8 @@
 //   with the outer size AdjustWindowRect gives has exactly the requested client area.
 // - Messages: only the ones below exist. The message filters of PeekMessageA and
 //   GetMessageA (window, first, last) are ignored: the queue is read as a whole.
-//   TranslateMessage makes no character messages.
+//   TranslateMessage makes no character messages. MSG has no time or cursor
+//   position (nothing reads them; the position cost an X round trip per message).
 // - DestroyWindow sends WM_DESTROY to the window procedure, then closes the SDL
 //   window; the handle stays safe to pass around (calls on it fail) until exit.
 // - ShowWindow shows the window whatever the command; there is no hiding call.
@@ -95,8 +96,6 @@ struct MSG {
     UINT   message;
     WPARAM wParam;
     LPARAM lParam;
-    DWORD  time;  // milliseconds since the layer started
-    POINT  pt;    // cursor in screen pixels when the message was queued
 };
 
 // The window class record.

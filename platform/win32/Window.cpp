@@ -4,7 +4,7 @@
 #include "ShiftJis.h"
 #include "SdlVideo.h"
 #include "Win32Sdl.h"
-#include "WindowRegistry.h"
+#include "Window.h"
 
 #include <algorithm>
 #include <memory>
