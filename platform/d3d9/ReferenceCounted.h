@@ -5,8 +5,6 @@
 
 #include "d3d9.h"
 
-#include <cassert>
-
 template <class Interface>
 class ReferenceCounted : public Interface {
 public:
@@ -14,9 +12,9 @@ public:
 
     ULONG Release() override
     {
-        // A release too many is the caller's fault, and the object is gone by then:
-        // reading its count to refuse it would read freed memory.
-        assert(references > 0);
+        // No guard against a release too many: the object is gone by then, and
+        // reading its count to refuse the call would read freed memory (the
+        // sanitize build reports such a call as the use after free it is).
         if (--references > 0)
             return references;
         delete this;
