@@ -51,6 +51,8 @@
 //   default pool. Draws: line lists and triangle strips, 16-bit indices, which
 //   must lie within the vertices handed over.
 // - D3DCAPS9 and D3DADAPTER_IDENTIFIER9 hold only the fields listed.
+// - No C++ exception leaves a call: one whose memory cannot be had returns
+//   E_OUTOFMEMORY and leaves nothing behind (AllocationPolicy.h).
 // - Interfaces are C++ abstract classes counted through AddRef/Release; there is
 //   no QueryInterface. A resource keeps its device alive while the application
 //   holds it; what the device has bound it keeps alive until unbound.

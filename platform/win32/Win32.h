@@ -17,6 +17,9 @@
 // - DestroyWindow sends WM_DESTROY to the window procedure, then closes the SDL
 //   window; the handle stays safe to pass around (calls on it fail) until exit.
 // - ShowWindow shows the window whatever the command; there is no hiding call.
+// - Letter keys give their virtual keys by the layout's symbol, and by the key's
+//   position where the layout has no Latin letters (Cyrillic, Greek), as Windows
+//   names them there.
 // - Texts: every ANSI text is Shift-JIS (code page 932) and is converted to UTF-8.
 // - LoadLibraryA loads "<name without .dll>.so" from the running executable's own
 //   folder only, never from the system's library path.
