@@ -17,8 +17,6 @@ constexpr D3DCOLOR BackgroundColor = 0xff404040;  // opaque dark grey
 constexpr UINT OverlayWidth = 448;
 constexpr UINT OverlayHeight = 128;
 
-constexpr UINT LinePass = 0;  // the pass of every scene-coordinate draw
-
 constexpr DWORD PixelSamplerCount = 16;
 constexpr DWORD VertexSamplers[] = {
     D3DVERTEXTEXTURESAMPLER0,
@@ -98,7 +96,7 @@ bool Game::Frame()
     if (sphereEnabled) {
         device->SetRenderState(D3DRS_ZENABLE, TRUE);
         device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-        DrawSphereMarker(SphereMarkerCentre);
+        DrawSphereMarker(device, effect, SphereMarkerCentre);
         device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     }
 
@@ -116,8 +114,7 @@ bool Game::Frame()
 
     effect->BeginPass(LinePass);
     device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, TRUE);
-    BuildStreakVertices(particleAdvection);
-    DrawLines(device, StreakVertices, particleAdvection.count);
+    DrawLines(device, StreakVertices, BuildStreakVertices(particleAdvection));
     DrawOutline(device, TankEdges);
     if (horizontalWallEnabled)
         DrawOutline(device, HorizontalWallEdges);
@@ -139,7 +136,7 @@ bool Game::Frame()
     SetBlend(device, D3DBLEND_INVSRCALPHA);
     const UINT overlayX = static_cast<UINT>(render.width) - OverlayWidth;
     const UINT overlayY = static_cast<UINT>(render.height) - OverlayHeight;
-    DrawOverlay(overlayTexture, static_cast<float>(overlayX), static_cast<float>(overlayY));
+    DrawOverlay(device, effect, overlayTexture, static_cast<float>(overlayX), static_cast<float>(overlayY));
 
     effect->End();
     device->EndScene();

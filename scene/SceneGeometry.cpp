@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "Render.h"
-
 SceneVertex StreakVertices[2 * ParticleAdvection::ParticleCount];
 
 namespace {
@@ -19,13 +17,9 @@ constexpr float GridOriginZ = 12.0f;
 // in grid units, so that a particle at rest still draws a short line.
 constexpr float StreakTailShift = 0.06f;
 
-// The effect's passes that these draws begin.
-constexpr UINT SphereMarkerPass = 8;
-constexpr UINT OverlayPass = 3;
-
 }  // namespace
 
-void BuildStreakVertices(const ParticleAdvection& particles)
+std::uint32_t BuildStreakVertices(const ParticleAdvection& particles)
 {
     const std::uint32_t count = std::min(particles.count, ParticleAdvection::ParticleCount);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -39,11 +33,12 @@ void BuildStreakVertices(const ParticleAdvection& particles)
                                                   (tail.y - GridOriginY + StreakTailShift) * SceneUnitsPerCell,
                                                   (tail.z - GridOriginZ + StreakTailShift) * SceneUnitsPerCell, color);
     }
+    return count;
 }
 
-void DrawSphereMarker(const D3DXVECTOR3& centre)
+void DrawSphereMarker(IDirect3DDevice9* device, ID3DXEffect* effect, const D3DXVECTOR3& centre)
 {
-    render.effect->BeginPass(SphereMarkerPass);
+    effect->BeginPass(SphereMarkerPass);
 
     // All corners carry the centre, with the radius as w; texCoord0 is the corner's
     // offset from the centre, texCoord1 its place in the unit square.
@@ -54,23 +49,22 @@ void DrawSphereMarker(const D3DXVECTOR3& centre)
         {{centre.x, centre.y, centre.z, r}, SphereMarkerColor, {-r, -r}, SphereMarkerColor, {0.0f, 1.0f}},
         {{centre.x, centre.y, centre.z, r}, SphereMarkerColor, { r, -r}, SphereMarkerColor, {1.0f, 1.0f}},
     };
-    render.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, SceneVertexStride);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, SceneVertexStride);
 
-    render.effect->EndPass();
+    effect->EndPass();
 }
 
-void DrawOverlay(IDirect3DTexture9* texture, float x, float y)
+void DrawOverlay(IDirect3DDevice9* device, ID3DXEffect* effect, IDirect3DTexture9* texture, float x, float y)
 {
     D3DSURFACE_DESC image{};
     texture->GetLevelDesc(0, &image);
 
-    ID3DXEffect* effect = render.effect;
     effect->SetTexture(effect->GetParameterByName(nullptr, "baseTexture"), texture);
     effect->BeginPass(OverlayPass);
 
     D3DSURFACE_DESC target{};
     IDirect3DSurface9* targetSurface = nullptr;
-    render.device->GetRenderTarget(0, &targetSurface);
+    device->GetRenderTarget(0, &targetSurface);
     if (targetSurface != nullptr) {
         targetSurface->GetDesc(&target);
         targetSurface->Release();
@@ -91,7 +85,7 @@ void DrawOverlay(IDirect3DTexture9* texture, float x, float y)
         {{x0, y1, 0.0f, 1.0f}, OverlayColor, {0.0f, 1.0f}, 0, {0.0f, 0.0f}},
         {{x1, y1, 0.0f, 1.0f}, OverlayColor, {1.0f, 1.0f}, 0, {0.0f, 0.0f}},
     };
-    render.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, SceneVertexStride);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, SceneVertexStride);
 
     effect->EndPass();
 }

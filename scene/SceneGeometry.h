@@ -116,20 +116,26 @@ inline constexpr SceneVertex TankBottomPanel[4] = {
 // storage, so that no frame allocates.
 extern SceneVertex StreakVertices[2 * ParticleAdvection::ParticleCount];
 
-// Fills StreakVertices for the tracer's `count` particles: vertex 2i at the
+// Fills StreakVertices for the tracer's `count` particles (at most ParticleCount)
+// and returns how many streaks that is, the count to draw: vertex 2i at the
 // particle's position, vertex 2i + 1 at its previous position moved by 0.06 grid
 // units along each axis, so that a particle at rest still shows as a short line.
-void BuildStreakVertices(const ParticleAdvection& particles);
+std::uint32_t BuildStreakVertices(const ParticleAdvection& particles);
+
+// The effect's passes, by the numbers the effect gives them.
+inline constexpr UINT LinePass = 0;          // every scene-coordinate draw: grid, axes, streaks, outlines, panels
+inline constexpr UINT OverlayPass = 3;       // the overlay image, one texel per pixel
+inline constexpr UINT SphereMarkerPass = 8;  // the sphere marker, a quad shaded as a ball
 
 // Where the frame draws the sphere marker, in scene coordinates.
 inline const D3DXVECTOR3 SphereMarkerCentre{3.0f, 5.0f, -2.0f};
 // Half-width of the marker's quad, in scene units.
 inline constexpr float SphereMarkerRadius = 2.2f;
 
-// Pass 8: a quad of half-width 2.2 about `centre` (scene coordinates) that the
-// effect spreads and shades as a ball.
-void DrawSphereMarker(const D3DXVECTOR3& centre);
+// In SphereMarkerPass: a quad of half-width 2.2 about `centre` (scene
+// coordinates) that the effect spreads and shades as a ball.
+void DrawSphereMarker(IDirect3DDevice9* device, ID3DXEffect* effect, const D3DXVECTOR3& centre);
 
-// Pass 3: `texture` one texel per pixel with its top-left corner at render-target
-// pixel (x, y).
-void DrawOverlay(IDirect3DTexture9* texture, float x, float y);
+// In OverlayPass: `texture` one texel per pixel with its top-left corner at
+// render-target pixel (x, y).
+void DrawOverlay(IDirect3DDevice9* device, ID3DXEffect* effect, IDirect3DTexture9* texture, float x, float y);

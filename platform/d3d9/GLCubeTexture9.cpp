@@ -4,6 +4,9 @@
 #include "GLCheck.h"
 #include "GLDevice9.h"
 
+#include <algorithm>
+#include <new>
+
 GLCubeTexture9::GLCubeTexture9(GLDevice9& device, UINT edgeLength, GLuint depthRenderbuffer)
     : GLDeviceObject(device, 1)
 {
@@ -20,10 +23,15 @@ GLCubeTexture9::GLCubeTexture9(GLDevice9& device, UINT edgeLength, GLuint depthR
                      GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     }
     for (GLenum face = 0; face < faces.size(); ++face) {
-        faces[face] = new GLSurface9(device, 0, this, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, name,
+        faces[face] = new (std::nothrow) GLSurface9(device, 0, this, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, name,
                                      depthRenderbuffer, edgeLength, edgeLength);
     }
     CheckGLErrors("IDirect3DDevice9::CreateCubeTexture");
+}
+
+bool GLCubeTexture9::Complete() const
+{
+    return std::none_of(faces.begin(), faces.end(), [](const GLSurface9* face) { return face == nullptr; });
 }
 
 GLCubeTexture9::~GLCubeTexture9()

@@ -22,10 +22,12 @@ public:
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface9** ppCubeMapSurface) override;
 
     GLuint Name() const { return name; }
+    // False when a face's memory could not be had: release it, it is unusable.
+    bool Complete() const;
 
 private:
     ~GLCubeTexture9() override;
 
     GLuint name = 0;
-    std::array<GLSurface9*, 6> faces{};  // in D3DCUBEMAP_FACES order, owned
+    std::array<GLSurface9*, 6> faces{};  // in D3DCUBEMAP_FACES order, owned; null where out of memory
 };

@@ -1,6 +1,7 @@
 // The device, on one OpenGL 3.3 core context made on the application's window.
 #include "GLDevice9.h"
 
+#include "AllocationPolicy.h"
 #include "D3D9ToGL.h"
 #include "GLCheck.h"
 #include "GLContext.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -23,21 +25,6 @@ namespace {
 // 5.2 MB) three times over before the ring wraps; indices are few.
 constexpr std::size_t VertexStreamBytes = 16u << 20;
 constexpr std::size_t IndexStreamBytes  = 256u << 10;
-
-// Guard band factor of one axis of a render target: a power of two so that the
-// shrinking and the viewport's stretching cancel exactly, the size even so that
-// the grown viewport's origin is a whole pixel, and the grown size within GL's
-// limit; 1 (no guard band) otherwise.
-GLint GuardBandFactor(GLint size, GLint maxViewportSize)
-{
-    constexpr GLint LargestFactor = 4;
-    if (size % 2 != 0)
-        return 1;
-    GLint factor = LargestFactor;
-    while (factor > 1 && factor * size > maxViewportSize)
-        factor /= 2;
-    return factor;
-}
 
 }  // namespace
 
@@ -65,14 +52,26 @@ GLDevice9* GLDevice9::Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT
         *result = D3DERR_NOTAVAILABLE;
         return nullptr;
     }
-    auto* device = new GLDevice9(direct3d, window, context, fallbackWindow);
-    if (!device->CreateBackBuffer(parameters)) {
-        device->Release();
-        *result = D3DERR_OUTOFVIDEOMEMORY;
+    // The device's members allocate before its constructor's body makes
+    // anything; the stream buffers are checked here.
+    GLDevice9* device = nullptr;
+    *result = OutOfMemoryOnBadAlloc([&] {
+        device = new GLDevice9(direct3d, window, context, fallbackWindow);
+        return D3D_OK;
+    });
+    if (device == nullptr) {
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(fallbackWindow);
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
-    *result = D3D_OK;
+    *result = device->vertexStream == nullptr || device->indexStream == nullptr ? E_OUTOFMEMORY
+                                                                                : device->CreateBackBuffer(parameters);
+    if (*result != D3D_OK) {
+        device->Release();
+        return nullptr;
+    }
+    device->presentationInterval = parameters.PresentationInterval;
+    device->ChoosePacing(sdlWindow);
     return device;
 }
 
@@ -87,8 +86,8 @@ GLDevice9::GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context, S
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportSize);
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    vertexStream = std::make_unique<GLStreamBuffer>(GL_ARRAY_BUFFER, VertexStreamBytes);
-    indexStream = std::make_unique<GLStreamBuffer>(GL_ELEMENT_ARRAY_BUFFER, IndexStreamBytes);
+    vertexStream.reset(new (std::nothrow) GLStreamBuffer(GL_ARRAY_BUFFER, VertexStreamBytes));
+    indexStream.reset(new (std::nothrow) GLStreamBuffer(GL_ELEMENT_ARRAY_BUFFER, IndexStreamBytes));
 }
 
 GLDevice9::~GLDevice9()
@@ -115,12 +114,12 @@ GLDevice9::~GLDevice9()
     direct3d->Release();
 }
 
-bool GLDevice9::CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters)
+HRESULT GLDevice9::CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters)
 {
     const auto width = static_cast<GLsizei>(parameters.BackBufferWidth);
     const auto height = static_cast<GLsizei>(parameters.BackBufferHeight);
     if (width > maxTextureSize || height > maxTextureSize)
-        return false;
+        return D3DERR_OUTOFVIDEOMEMORY;
     glGenRenderbuffers(1, &backBufferColor);
     glBindRenderbuffer(GL_RENDERBUFFER, backBufferColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
@@ -129,11 +128,13 @@ bool GLDevice9::CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters)
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
     }
-    backBuffer = new GLSurface9(*this, 0, nullptr, GL_RENDERBUFFER, backBufferColor, depthBuffer,
-                                parameters.BackBufferWidth, parameters.BackBufferHeight);
+    backBuffer = new (std::nothrow) GLSurface9(*this, 0, nullptr, GL_RENDERBUFFER, backBufferColor, depthBuffer,
+                                               parameters.BackBufferWidth, parameters.BackBufferHeight);
+    if (backBuffer == nullptr)
+        return E_OUTOFMEMORY;
     backBuffer->Hold();
     if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        return false;
+        return D3DERR_OUTOFVIDEOMEMORY;
     BindRenderTarget(backBuffer);
     SetDefaultStates(depthBuffer != 0);
     // A new back buffer is black, its depth at the far plane, rather than undefined.
@@ -141,7 +142,7 @@ bool GLDevice9::CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters)
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     CheckGLErrors("IDirect3D9::CreateDevice");
-    return true;
+    return D3D_OK;
 }
 
 // Direct3D 9's initial states: depth test on when there is a depth buffer,
@@ -159,6 +160,22 @@ void GLDevice9::SetDefaultStates(bool depthBufferPresent)
     glFrontFace(GL_CCW);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_DITHER);
+}
+
+void GLDevice9::ChoosePacing(SDL_Window* sdlWindow)
+{
+    pacedUnpaced = presentUnpaced;
+    if (presentUnpaced || presentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE) {
+        SDL_GL_SetSwapInterval(0);
+        pacer = PresentPacer(PresentPacer::Mode::Unpaced, 0);
+        return;
+    }
+    const bool swapWaits = SDL_GL_SetSwapInterval(1) == 0;
+    SDL_DisplayMode display{};
+    const int displayIndex = SDL_GetWindowDisplayIndex(sdlWindow);
+    const int refreshRate =
+        displayIndex >= 0 && SDL_GetCurrentDisplayMode(displayIndex, &display) == 0 ? display.refresh_rate : 0;
+    pacer = PresentPacer(swapWaits ? PresentPacer::Mode::SwapWaits : PresentPacer::Mode::Paced, refreshRate);
 }
 
 bool GLDevice9::MakeContextCurrent()
@@ -218,7 +235,11 @@ HRESULT GLDevice9::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND 
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, static_cast<GLint>(backBuffer->Width()), static_cast<GLint>(backBuffer->Height()),
                       0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (pacedUnpaced != presentUnpaced)
+        ChoosePacing(sdlWindow);
     SDL_GL_SwapWindow(sdlWindow);
+    if (const std::optional<PresentPacer::Clock::time_point> wake = pacer.AfterSwap(PresentPacer::Clock::now()))
+        std::this_thread::sleep_until(*wake);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, renderTarget->Framebuffer());
     CheckGLErrors("IDirect3DDevice9::Present");
     return D3D_OK;
@@ -329,17 +350,8 @@ void GLDevice9::BindRenderTarget(GLSurface9* surface)
     Rebind(renderTargetHold, &surface->Owner());
     renderTarget = surface;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface->Framebuffer());
-    // The viewport is the target grown by the guard band factors about its centre
-    // (the vertex shaders shrink positions by the same factors, so every pixel
-    // lands where it would): Mesa's draw module then finds lines and triangles
-    // that leave the target still inside the clip volume and hands them on as
-    // they are, rather than clipping them on its slow path.
-    const auto width = static_cast<GLint>(surface->Width());
-    const auto height = static_cast<GLint>(surface->Height());
-    guardBand[0] = GuardBandFactor(width, maxViewportSize[0]);
-    guardBand[1] = GuardBandFactor(height, maxViewportSize[1]);
-    glViewport(-(guardBand[0] - 1) * width / 2, -(guardBand[1] - 1) * height / 2, guardBand[0] * width,
-               guardBand[1] * height);
+    guardBand.SetViewport(static_cast<GLint>(surface->Width()), static_cast<GLint>(surface->Height()),
+                          maxViewportSize);
 }
 
 HRESULT GLDevice9::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget)
@@ -369,12 +381,15 @@ HRESULT GLDevice9::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usa
         return D3DERR_INVALIDCALL;
     if (!MakeContextCurrent())
         return D3DERR_INVALIDCALL;
-    GLTexture9* texture = new (std::nothrow) GLTexture9(*this, Width, Height,
-                                                        Levels == 0 ? FullMipChainLength(Width, Height) : Levels);
-    if (texture == nullptr)
-        return E_OUTOFMEMORY;
-    *ppTexture = texture;
-    return D3D_OK;
+    return OutOfMemoryOnBadAlloc([&] {
+        std::vector<GLTexture9::MipLevel> levels =
+            GLTexture9::ZeroLevels(Width, Height, Levels == 0 ? FullMipChainLength(Width, Height) : Levels);
+        GLTexture9* texture = new (std::nothrow) GLTexture9(*this, std::move(levels));
+        if (texture == nullptr)
+            return E_OUTOFMEMORY;
+        *ppTexture = texture;
+        return D3D_OK;
+    });
 }
 
 HRESULT GLDevice9::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -389,7 +404,14 @@ HRESULT GLDevice9::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, 
     // The depth buffer serves a face only where it covers it: GL draws into the
     // intersection of the attachments.
     const bool depthCoversFace = EdgeLength <= backBuffer->Width() && EdgeLength <= backBuffer->Height();
-    *ppCubeTexture = new GLCubeTexture9(*this, EdgeLength, depthCoversFace ? depthBuffer : 0);
+    GLCubeTexture9* texture = new (std::nothrow) GLCubeTexture9(*this, EdgeLength, depthCoversFace ? depthBuffer : 0);
+    if (texture == nullptr)
+        return E_OUTOFMEMORY;
+    if (!texture->Complete()) {
+        texture->Release();
+        return E_OUTOFMEMORY;
+    }
+    *ppCubeTexture = texture;
     return D3D_OK;
 }
 
@@ -434,11 +456,16 @@ HRESULT GLDevice9::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
 HRESULT GLDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
                                            IDirect3DVertexDeclaration9** ppDecl)
 {
-    std::vector<GLVertexAttribute> attributes;
-    if (ppDecl == nullptr || !GLVertexDeclaration9::Parse(pVertexElements, &attributes))
-        return D3DERR_INVALIDCALL;
-    *ppDecl = new GLVertexDeclaration9(*this, std::move(attributes));
-    return D3D_OK;
+    return OutOfMemoryOnBadAlloc([&] {
+        std::vector<GLVertexAttribute> attributes;
+        if (ppDecl == nullptr || !GLVertexDeclaration9::Parse(pVertexElements, &attributes))
+            return D3DERR_INVALIDCALL;
+        GLVertexDeclaration9* declaration = new (std::nothrow) GLVertexDeclaration9(*this, std::move(attributes));
+        if (declaration == nullptr)
+            return E_OUTOFMEMORY;
+        *ppDecl = declaration;
+        return D3D_OK;
+    });
 }
 
 HRESULT GLDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
@@ -449,26 +476,33 @@ HRESULT GLDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
     return D3D_OK;
 }
 
+template <class Shader, class Interface>
+HRESULT GLDevice9::CreateShader(GLenum stage, const DWORD* function, Interface** shader)
+{
+    if (function == nullptr || shader == nullptr || !MakeContextCurrent())
+        return D3DERR_INVALIDCALL;
+    return OutOfMemoryOnBadAlloc([&] {
+        const GLuint name = CompileShaderBody(stage, reinterpret_cast<const char*>(function), &lastShaderLog);
+        if (name == 0)
+            return D3DERR_INVALIDCALL;
+        Shader* created = new (std::nothrow) Shader(*this, name);
+        if (created == nullptr) {
+            glDeleteShader(name);
+            return E_OUTOFMEMORY;
+        }
+        *shader = created;
+        return D3D_OK;
+    });
+}
+
 HRESULT GLDevice9::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader)
 {
-    if (pFunction == nullptr || ppShader == nullptr || !MakeContextCurrent())
-        return D3DERR_INVALIDCALL;
-    const GLuint name = CompileShaderBody(GL_VERTEX_SHADER, reinterpret_cast<const char*>(pFunction), &lastShaderLog);
-    if (name == 0)
-        return D3DERR_INVALIDCALL;
-    *ppShader = new GLVertexShader9(*this, name);
-    return D3D_OK;
+    return CreateShader<GLVertexShader9>(GL_VERTEX_SHADER, pFunction, ppShader);
 }
 
 HRESULT GLDevice9::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader)
 {
-    if (pFunction == nullptr || ppShader == nullptr || !MakeContextCurrent())
-        return D3DERR_INVALIDCALL;
-    const GLuint name = CompileShaderBody(GL_FRAGMENT_SHADER, reinterpret_cast<const char*>(pFunction), &lastShaderLog);
-    if (name == 0)
-        return D3DERR_INVALIDCALL;
-    *ppShader = new GLPixelShader9(*this, name);
-    return D3D_OK;
+    return CreateShader<GLPixelShader9>(GL_FRAGMENT_SHADER, pFunction, ppShader);
 }
 
 HRESULT GLDevice9::SetVertexShader(IDirect3DVertexShader9* pShader)
@@ -513,7 +547,7 @@ bool GLDevice9::PrepareProgram()
     pixelConstants.Upload(currentProgram->pixelConstantLocations, &currentProgram->pixelConstantsUploadedAt);
     const float adjust[4] = {1.0f / static_cast<float>(renderTarget->Width()),
                              1.0f / static_cast<float>(renderTarget->Height()),
-                             1.0f / static_cast<float>(guardBand[0]), 1.0f / static_cast<float>(guardBand[1])};
+                             guardBand.ShrinkX(), guardBand.ShrinkY()};
     if (std::memcmp(adjust, currentProgram->viewportAdjust, sizeof adjust) != 0) {
         glUniform4fv(currentProgram->viewportAdjustLocation, 1, adjust);
         std::memcpy(currentProgram->viewportAdjust, adjust, sizeof adjust);
@@ -545,6 +579,25 @@ bool GLDevice9::StreamVertices(const void* vertices, std::uint64_t vertexCount, 
 HRESULT GLDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                    const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
 {
+    // The first draw of a shader pair links its program (and caches it).
+    return OutOfMemoryOnBadAlloc([&] {
+        return DrawPrimitives(PrimitiveType, PrimitiveCount, pVertexStreamZeroData, VertexStreamZeroStride);
+    });
+}
+
+HRESULT GLDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
+                                          UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
+                                          const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
+{
+    return OutOfMemoryOnBadAlloc([&] {
+        return DrawIndexedPrimitives(PrimitiveType, MinVertexIndex, NumVertices, PrimitiveCount, pIndexData,
+                                     IndexDataFormat, pVertexStreamZeroData, VertexStreamZeroStride);
+    });
+}
+
+HRESULT GLDevice9::DrawPrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                                  const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
+{
     GLenum mode = GL_POINTS;
     std::uint64_t vertexCount = 0;
     if (!PrimitiveToGL(PrimitiveType, PrimitiveCount, &mode, &vertexCount) || pVertexStreamZeroData == nullptr ||
@@ -562,9 +615,9 @@ HRESULT GLDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitiv
     return D3D_OK;
 }
 
-HRESULT GLDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
-                                          UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
-                                          const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
+HRESULT GLDevice9::DrawIndexedPrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
+                                         UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
+                                         const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
 {
     GLenum mode = GL_POINTS;
     std::uint64_t indexCount = 0;
@@ -584,14 +637,19 @@ HRESULT GLDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT M
         if (index < MinVertexIndex || index >= vertexEnd)
             return D3DERR_INVALIDCALL;
     }
+    // Only the vertices the caller promised are read: those below MinVertexIndex
+    // may be anything, or not there at all. The base vertex shifts the indices
+    // back onto the uploaded range.
+    const auto* usedVertices =
+        static_cast<const unsigned char*>(pVertexStreamZeroData) + std::size_t{MinVertexIndex} * VertexStreamZeroStride;
     GLint first = 0;
     std::size_t indexOffset = 0;
     if (!MakeContextCurrent() || !PrepareProgram() ||
-        !StreamVertices(pVertexStreamZeroData, vertexEnd, VertexStreamZeroStride, &first) ||
+        !StreamVertices(usedVertices, NumVertices, VertexStreamZeroStride, &first) ||
         !indexStream->Upload(pIndexData, indexCount * sizeof(WORD), sizeof(WORD), &indexOffset))
         return D3DERR_INVALIDCALL;
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(indexOffset), first);
+                             reinterpret_cast<const void*>(indexOffset), first - static_cast<GLint>(MinVertexIndex));
     CheckGLErrors("IDirect3DDevice9::DrawIndexedPrimitiveUP");
     return D3D_OK;
 }

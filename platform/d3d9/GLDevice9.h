@@ -4,9 +4,11 @@
 // linked programs and the two stream buffers that draws from memory go through.
 #pragma once
 
+#include "GLGuardBand.h"
 #include "GLProgramCache.h"
 #include "GLShaderConstants.h"
 #include "GLStreamBuffer.h"
+#include "PresentPacer.h"
 #include "ReferenceCounted.h"
 #include "d3d9.h"
 
@@ -73,6 +75,9 @@ public:
 
     const char* GetLastShaderLog() override { return lastShaderLog.c_str(); }
 
+    // Direct3DPresentUnpaced9: every device of the process presents unpaced while set.
+    static void PresentUnpaced(bool unpaced) { presentUnpaced = unpaced; }
+
     // For the device's objects: makes the context current on the window, or on a
     // hidden window of the device's own once the application's is gone.
     bool MakeContextCurrent();
@@ -83,13 +88,19 @@ private:
     GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context, SDL_Window* fallbackWindow);
     ~GLDevice9();
 
-    bool CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters);
+    HRESULT CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters);
+    template <class Shader, class Interface>
+    HRESULT CreateShader(GLenum stage, const DWORD* function, Interface** shader);
     void SetDefaultStates(bool depthBufferPresent);
     void BindRenderTarget(GLSurface9* surface);
     // Replaces a held binding, holding the new object before letting go of the old.
     static void Rebind(GLDeviceObject*& binding, GLDeviceObject* object);
     // The program of the current shaders, in use and with its uniforms up to date.
     bool PrepareProgram();
+    // The draws' bodies, which may throw std::bad_alloc.
+    HRESULT DrawPrimitives(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
+    HRESULT DrawIndexedPrimitives(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount, UINT primitiveCount,
+                                  const void* indices, D3DFORMAT indexFormat, const void* vertices, UINT stride);
     // Streams the vertices and points the attributes at them; *firstVertex is
     // where they start in the stream buffer.
     bool StreamVertices(const void* vertices, std::uint64_t vertexCount, UINT stride, GLint* firstVertex);
@@ -104,10 +115,18 @@ private:
     GLuint depthBuffer = 0;  // 16-bit; 0 without EnableAutoDepthStencil
     GLSurface9* backBuffer = nullptr;
     bool inScene = false;
+
+    // Pacing (PresentPacer.h), chosen at creation and again when the tools'
+    // unpaced presentation is turned on or off.
+    void ChoosePacing(SDL_Window* sdlWindow);
+    static inline bool presentUnpaced = false;
+    UINT presentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    bool pacedUnpaced = false;  // presentUnpaced as the pacing was chosen
+    PresentPacer pacer{PresentPacer::Mode::Unpaced, 0};
     GLint maxTextureSize = 0;
     GLint maxCubeMapSize = 0;
     GLint maxViewportSize[2] = {};
-    GLint guardBand[2] = {1, 1};  // the viewport's size over the render target's (see BindRenderTarget)
+    GLGuardBand guardBand;  // of the bound render target
 
     // Render states that later calls need (Direct3D 9's defaults first). Lighting
     // and antialiased lines are accepted and ignored (see d3d9.h).

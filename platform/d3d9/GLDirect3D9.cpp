@@ -1,6 +1,7 @@
 // The Direct3D interface, and the module's entry point.
 #include "GLDirect3D9.h"
 
+#include "AllocationPolicy.h"
 #include "GLContext.h"
 #include "GLDevice9.h"
 #include "GLSLCompiler.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -17,17 +19,17 @@ namespace {
 // writing this number into them.
 constexpr UINT MaxBackBufferCount = 3;
 
-void CopyText(char* destination, std::size_t size, const std::string& text)
+template <std::size_t Size>
+void CopyText(char (&destination)[Size], const char* text)
 {
-    const std::size_t length = std::min(text.size(), size - 1);
-    std::memcpy(destination, text.data(), length);
+    const std::size_t length = text != nullptr ? strnlen(text, Size - 1) : 0;
+    std::memcpy(destination, text, length);
     destination[length] = '\0';
 }
 
-std::string GLString(GLenum name)
+const char* GLString(GLenum name)
 {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    return text != nullptr ? text : "";
+    return reinterpret_cast<const char*>(glGetString(name));
 }
 
 }  // namespace
@@ -36,7 +38,12 @@ extern "C" __attribute__((visibility("default"))) IDirect3D9* Direct3DCreate9(UI
 {
     if (SDKVersion != D3D_SDK_VERSION || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
-    return new GLDirect3D9;
+    return new (std::nothrow) GLDirect3D9;
+}
+
+extern "C" __attribute__((visibility("default"))) void Direct3DPresentUnpaced9(BOOL unpaced)
+{
+    GLDevice9::PresentUnpaced(unpaced != FALSE);
 }
 
 GLDirect3D9::~GLDirect3D9()
@@ -60,13 +67,12 @@ bool GLDirect3D9::Probe()
         glGetIntegerv(GL_MAJOR_VERSION, &major);
         glGetIntegerv(GL_MINOR_VERSION, &minor);
         available = major > 3 || (major == 3 && minor >= 3);
-        vendor = GLString(GL_VENDOR);
-        renderer = GLString(GL_RENDERER);
+        CopyText(identity.Driver, GLString(GL_VENDOR));
+        CopyText(identity.Description, GLString(GL_RENDERER));
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
         SDL_GL_DeleteContext(context);
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    videoDriver = driver != nullptr ? driver : "";
+    CopyText(identity.DeviceName, SDL_GetCurrentVideoDriver());
     SDL_DestroyWindow(window);
     if (previousContext != nullptr)
         SDL_GL_MakeCurrent(previousWindow, previousContext);
@@ -80,9 +86,7 @@ HRESULT GLDirect3D9::GetAdapterIdentifier(UINT Adapter, DWORD, D3DADAPTER_IDENTI
     *pIdentifier = {};
     if (!Probe())
         return D3DERR_NOTAVAILABLE;
-    CopyText(pIdentifier->Driver, sizeof pIdentifier->Driver, vendor);
-    CopyText(pIdentifier->Description, sizeof pIdentifier->Description, renderer);
-    CopyText(pIdentifier->DeviceName, sizeof pIdentifier->DeviceName, videoDriver);
+    *pIdentifier = identity;
     return D3D_OK;
 }
 

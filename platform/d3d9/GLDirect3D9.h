@@ -30,8 +30,6 @@ private:
 
     bool probed = false;
     bool available = false;
-    std::string vendor;
-    std::string renderer;
-    std::string videoDriver;
+    D3DADAPTER_IDENTIFIER9 identity{};  // what GetAdapterIdentifier gives, kept without allocating
     int maxTextureSize = 0;
 };

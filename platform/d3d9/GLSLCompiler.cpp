@@ -21,8 +21,7 @@ std::string VertexPrologue()
 // Direct3D 9 to GL, after the body's main: y mirrored because render targets are
 // stored top row first; x and y moved by half a pixel because Direct3D 9 puts
 // pixel centres on integer window coordinates and GL on half-integers; x and y
-// shrunk by the guard band's power-of-two factor, which the device's enlarged
-// viewport undoes exactly; depth 0..w stretched to GL's −w..w.
+// shrunk for the guard band (GLGuardBand.h); depth 0..w stretched to GL's −w..w.
 constexpr const char* VertexEpilogue =
     "\n#undef main\n"
     "uniform vec4 d3d_viewportAdjust;\n"

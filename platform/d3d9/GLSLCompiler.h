@@ -6,7 +6,7 @@
 // clip space (y up, depth 0..w) into GL's, with render targets stored top row first
 // (y mirrored) and Direct3D 9's pixel centres, from the uniform
 // d3d_viewportAdjust = (1/width, 1/height, 1/g, 1/g) of the render target: the
-// half-pixel shift, then x and y shrunk by the device's guard band factor g.
+// half-pixel shift, then x and y shrunk by the guard band factor g (GLGuardBand.h).
 // Pixel shader prologue: #version 330 core, `uniform vec4 d3d_psc[224]`, samplers
 // `uniform sampler2D d3d_s0` … `d3d_s15`, `layout(location = 0) out vec4 out_COLOR0`.
 // The prologue ends with "#line 1", so the body's lines are numbered from 1 unless

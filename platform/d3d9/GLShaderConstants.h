@@ -23,7 +23,6 @@ public:
     // *uploadedAt. The program must be in use.
     void Upload(const std::vector<GLint>& locations, std::uint64_t* uploadedAt) const;
 
-    int Count() const { return static_cast<int>(values.size()); }
 
 private:
     std::vector<std::array<float, 4>> values;

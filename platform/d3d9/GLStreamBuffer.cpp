@@ -1,6 +1,8 @@
 // One GL buffer that every draw from memory streams its data through.
 #include "GLStreamBuffer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 GLStreamBuffer::GLStreamBuffer(GLenum target, std::size_t initialCapacity)
@@ -21,9 +23,18 @@ bool GLStreamBuffer::Upload(const void* data, std::size_t size, std::size_t alig
     glBindBuffer(target, name);
     std::size_t start = (next + alignment - 1) / alignment * alignment;
     if (start + size > capacity) {
-        if (2 * size > capacity)
-            capacity = 2 * size;
-        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        // The capacity changes only once GL has the storage: after a failed
+        // glBufferData (out of memory) the old size is no promise either, so the
+        // next upload orphans again.
+        const std::size_t wanted = std::max(capacity, 2 * size);
+        glBufferData(target, static_cast<GLsizeiptr>(wanted), nullptr, GL_STREAM_DRAW);
+        GLint64 allocated = 0;
+        glGetBufferParameteri64v(target, GL_BUFFER_SIZE, &allocated);
+        if (allocated < 0 || static_cast<std::uint64_t>(allocated) != wanted) {
+            next = capacity;
+            return false;
+        }
+        capacity = wanted;
         start = 0;
     }
     void* mapped = glMapBufferRange(target, static_cast<GLintptr>(start), static_cast<GLsizeiptr>(size),

@@ -17,8 +17,6 @@ public:
     GLStreamBuffer(const GLStreamBuffer&) = delete;
     GLStreamBuffer& operator=(const GLStreamBuffer&) = delete;
 
-    GLuint Name() const { return name; }
-
     // Copies size bytes into the buffer at a multiple of alignment and returns
     // that offset; the buffer is bound to its target afterwards. Returns false
     // when the driver cannot map the buffer.

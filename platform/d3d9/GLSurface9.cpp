@@ -1,8 +1,10 @@
 // A render-target surface.
 #include "GLSurface9.h"
 
+#include "AllocationPolicy.h"
 #include "GLCheck.h"
 #include "GLDevice9.h"
+#include "LockedArea.h"
 
 GLSurface9::GLSurface9(GLDevice9& device, ULONG initialReferences, GLDeviceObject* container, GLenum colorTarget,
                        GLuint color, GLuint depthRenderbuffer, UINT width, UINT height)
@@ -48,18 +50,16 @@ HRESULT GLSurface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWO
 {
     if (pLockedRect == nullptr || locked || (Flags & D3DLOCK_READONLY) == 0)
         return D3DERR_INVALIDCALL;
-    RECT area = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-    if (pRect != nullptr) {
-        if (pRect->left < 0 || pRect->top < 0 || pRect->left >= pRect->right || pRect->top >= pRect->bottom ||
-            pRect->right > area.right || pRect->bottom > area.bottom)
-            return D3DERR_INVALIDCALL;
-        area = *pRect;
-    }
-    if (!device.MakeContextCurrent())
+    RECT area{};
+    if (!LockedArea(pRect, width, height, &area) || !device.MakeContextCurrent())
         return D3DERR_INVALIDCALL;
     const GLsizei areaWidth = area.right - area.left;
     const GLsizei areaHeight = area.bottom - area.top;
-    lockedPixels.resize(static_cast<std::size_t>(areaWidth) * areaHeight * 4);
+    if (OutOfMemoryOnBadAlloc([&] {
+            lockedPixels.resize(static_cast<std::size_t>(areaWidth) * areaHeight * 4);
+            return D3D_OK;
+        }) != D3D_OK)
+        return E_OUTOFMEMORY;
     // Render targets are stored top row first, so GL's row order is the image's.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);

@@ -3,8 +3,10 @@
 
 #include "GLCheck.h"
 #include "GLDevice9.h"
+#include "LockedArea.h"
 
 #include <algorithm>
+#include <utility>
 
 UINT FullMipChainLength(UINT width, UINT height)
 {
@@ -14,9 +16,9 @@ UINT FullMipChainLength(UINT width, UINT height)
     return length;
 }
 
-GLTexture9::GLTexture9(GLDevice9& device, UINT width, UINT height, UINT levelCount)
-    : GLDeviceObject(device, 1)
+std::vector<GLTexture9::MipLevel> GLTexture9::ZeroLevels(UINT width, UINT height, UINT levelCount)
 {
+    std::vector<MipLevel> levels;
     levels.reserve(levelCount);
     for (UINT i = 0; i < levelCount; ++i) {
         MipLevel& level = levels.emplace_back();
@@ -24,6 +26,13 @@ GLTexture9::GLTexture9(GLDevice9& device, UINT width, UINT height, UINT levelCou
         level.height = std::max(height >> i, 1u);
         level.pixels.assign(static_cast<std::size_t>(level.width) * level.height * 4, 0);
     }
+    return levels;
+}
+
+GLTexture9::GLTexture9(GLDevice9& device, std::vector<MipLevel> zeroLevels)
+    : GLDeviceObject(device, 1), levels(std::move(zeroLevels))
+{
+    const auto levelCount = static_cast<UINT>(levels.size());
     glGenTextures(1, &name);
     glActiveTexture(GLDevice9::ScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -60,17 +69,11 @@ HRESULT GLTexture9::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT
     if (Level >= levels.size() || pLockedRect == nullptr || levels[Level].locked)
         return D3DERR_INVALIDCALL;
     MipLevel& level = levels[Level];
-    LONG left = 0;
-    LONG top = 0;
-    if (pRect != nullptr) {
-        if (pRect->left < 0 || pRect->top < 0 || pRect->left >= pRect->right || pRect->top >= pRect->bottom ||
-            pRect->right > static_cast<LONG>(level.width) || pRect->bottom > static_cast<LONG>(level.height))
-            return D3DERR_INVALIDCALL;
-        left = pRect->left;
-        top = pRect->top;
-    }
+    RECT area{};
+    if (!LockedArea(pRect, level.width, level.height, &area))
+        return D3DERR_INVALIDCALL;
     pLockedRect->Pitch = static_cast<INT>(level.width * 4);
-    pLockedRect->pBits = level.pixels.data() + (static_cast<std::size_t>(top) * level.width + left) * 4;
+    pLockedRect->pBits = level.pixels.data() + (static_cast<std::size_t>(area.top) * level.width + area.left) * 4;
     level.locked = true;
     level.readOnly = (Flags & D3DLOCK_READONLY) != 0;
     return D3D_OK;

@@ -12,8 +12,19 @@
 
 class GLTexture9 final : public IDirect3DTexture9, public GLDeviceObject {
 public:
-    // levelCount: 1 … the full chain, already checked by the device.
-    GLTexture9(GLDevice9& device, UINT width, UINT height, UINT levelCount);
+    struct MipLevel {
+        UINT width;
+        UINT height;
+        std::vector<std::uint8_t> pixels;  // A8R8G8B8 rows, top row first, pitch width × 4
+        bool locked = false;
+        bool readOnly = false;
+    };
+
+    // The zeroed levels of a texture; levelCount: 1 … the full chain, already
+    // checked by the device. Throws std::bad_alloc: made before the texture, so
+    // that its GL object is made only once the memory is there.
+    static std::vector<MipLevel> ZeroLevels(UINT width, UINT height, UINT levelCount);
+    GLTexture9(GLDevice9& device, std::vector<MipLevel> zeroLevels);
 
     ULONG AddRef() override { return AddRefObject(); }
     ULONG Release() override { return ReleaseObject(); }
@@ -28,13 +39,6 @@ public:
 private:
     ~GLTexture9() override;
 
-    struct MipLevel {
-        UINT width;
-        UINT height;
-        std::vector<std::uint8_t> pixels;  // A8R8G8B8 rows, top row first, pitch width × 4
-        bool locked = false;
-        bool readOnly = false;
-    };
     std::vector<MipLevel> levels;
     GLuint name = 0;
 };

@@ -12,8 +12,9 @@ public:
 
     ULONG Release() override
     {
-        if (references == 0)  // a release too many: nothing left to give back
-            return 0;
+        // No guard against a release too many: the object is gone by then, and
+        // reading its count to refuse the call would read freed memory (the
+        // sanitize build reports such a call as the use after free it is).
         if (--references > 0)
             return references;
         delete this;

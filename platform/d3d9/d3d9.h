@@ -26,6 +26,10 @@
 // - The device is never lost; there is no Reset. The back buffer is an offscreen
 //   render target of the size in the present parameters, whatever the window's
 //   size; Present scales it to the window's current drawable size.
+// - D3DPRESENT_INTERVAL_ONE (and DEFAULT) is kept even where the swap interval
+//   cannot be set (Xvfb) or is set and ignored (the offscreen driver): Present
+//   then waits for the display's next retrace time itself, by a steady clock
+//   (PresentPacer.h). D3DPRESENT_INTERVAL_IMMEDIATE never waits.
 // - Present takes no rectangles, window override or dirty region (all null).
 //   Clear clears the whole render target: no rectangles, no stencil.
 // - Antialiased lines are declined: LineCaps lacks D3DLINECAPS_ANTIALIAS and
@@ -47,6 +51,8 @@
 //   default pool. Draws: line lists and triangle strips, 16-bit indices, which
 //   must lie within the vertices handed over.
 // - D3DCAPS9 and D3DADAPTER_IDENTIFIER9 hold only the fields listed.
+// - No C++ exception leaves a call: one whose memory cannot be had returns
+//   E_OUTOFMEMORY and leaves nothing behind (AllocationPolicy.h).
 // - Interfaces are C++ abstract classes counted through AddRef/Release; there is
 //   no QueryInterface. A resource keeps its device alive while the application
 //   holds it; what the device has bound it keeps alive until unbound.
@@ -245,8 +251,6 @@ struct D3DADAPTER_IDENTIFIER9 {
     char  Driver[MAX_DEVICE_IDENTIFIER_STRING];       // the GL vendor string
     char  Description[MAX_DEVICE_IDENTIFIER_STRING];  // the GL renderer string
     char  DeviceName[32];                             // the SDL video driver's name
-    DWORD VendorId;
-    DWORD DeviceId;
 };
 
 // Present parameters, as CreateDevice takes them.
@@ -434,3 +438,16 @@ protected:
 // Null when SDK version is not D3D_SDK_VERSION or SDL's video cannot start.
 extern "C" IDirect3D9* Direct3DCreate9(UINT SDKVersion);
 using Direct3DCreate9Function = IDirect3D9* (*)(UINT SDKVersion);
+
+// The opt-out of analysis by graphics-profiling tools. GL has no such switch for
+// tools to honour, so this does nothing. Not in the module: the program links it
+// (target tankflow_d3d9_perf), as the module is only ever loaded at run time.
+void D3DPERF_SetOptions(DWORD dwOptions);
+
+// Our addition, for tools that run the program's frames as fast as they can be
+// drawn (the capture tool, the frame benchmark, the program's in-process tests),
+// found with GetProcAddress(module, "Direct3DPresentUnpaced9"): while TRUE,
+// every device of the process presents as D3DPRESENT_INTERVAL_IMMEDIATE does,
+// whatever its present parameters asked. The program never calls it.
+extern "C" void Direct3DPresentUnpaced9(BOOL unpaced);
+using Direct3DPresentUnpaced9Function = void (*)(BOOL unpaced);

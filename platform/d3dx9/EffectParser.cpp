@@ -1,10 +1,12 @@
 // A recursive-descent parser over a small tokenizer. The first syntax error
 // ends the parse (every parse step returns false from then on); checks of
-// meaning (duplicates, missing shaders, register limits) are all collected.
+// meaning (duplicates, missing shaders, register limits) are all collected,
+// each register limit once: the parameters past it would only repeat it.
 #include "EffectParser.h"
 
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -222,24 +224,25 @@ private:
         if (!Advance() || !Expect(TokenKind::Identifier, "a parameter name", name) || !ExpectSymbol(";"))
             return false;
         EffectDescription& description = result.description;
-        for (const EffectParameterDecl& other : description.parameters)
-            if (other.name == name.text) {
-                Error(name.line, "parameter '" + name.text + "' is already declared on line " +
-                                     std::to_string(other.line));
-                return true;
-            }
+        if (const auto [first, added] = parameterLines.try_emplace(name.text, name.line); !added) {
+            Error(name.line, "parameter '" + name.text + "' is already declared on line " +
+                                 std::to_string(first->second));
+            return true;
+        }
         unsigned registerIndex;
         if (type == EffectParameterType::Texture) {
             registerIndex = samplerCount++;
-            if (samplerCount > EffectMaxSamplers)
+            if (samplerCount == EffectMaxSamplers + 1)
                 Error(name.line, "texture '" + name.text + "' does not fit in the " +
                                      std::to_string(EffectMaxSamplers) + " samplers");
         } else {
             registerIndex = description.constantRegisterCount;
             description.constantRegisterCount += type == EffectParameterType::Matrix ? 4 : 1;
-            if (description.constantRegisterCount > EffectMaxConstantRegisters)
+            if (description.constantRegisterCount > EffectMaxConstantRegisters && !constantLimitReported) {
                 Error(name.line, "parameter '" + name.text + "' does not fit in the " +
                                      std::to_string(EffectMaxConstantRegisters) + " constant registers");
+                constantLimitReported = true;
+            }
         }
         description.parameters.push_back({name.text, type, name.line, registerIndex});
         return true;
@@ -288,10 +291,9 @@ private:
         }
         if (!Advance())
             return false;
-        for (const EffectTechniqueDecl& other : result.description.techniques)
-            if (other.name == technique.name)
-                Error(name.line, "technique '" + name.text + "' is already defined on line " +
-                                     std::to_string(other.line));
+        if (const auto [first, added] = techniqueLines.try_emplace(name.text, name.line); !added)
+            Error(name.line, "technique '" + name.text + "' is already defined on line " +
+                                 std::to_string(first->second));
         if (technique.passes.empty())
             Error(name.line, "technique '" + name.text + "' has no pass");
         result.description.techniques.push_back(std::move(technique));
@@ -354,7 +356,11 @@ private:
     Token current;
     EffectParseResult result;
     unsigned samplerCount = 0;
+    bool constantLimitReported = false;
     int commonGlslLine = 0;
+    // Each name's first line, for the duplicate checks.
+    std::unordered_map<std::string, int> parameterLines;
+    std::unordered_map<std::string, int> techniqueLines;
 };
 
 } // namespace

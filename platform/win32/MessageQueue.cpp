@@ -6,7 +6,7 @@
 #include "KeyState.h"
 #include "SdlVideo.h"
 #include "VirtualKey.h"
-#include "WindowRegistry.h"
+#include "Window.h"
 
 #include <SDL.h>
 
@@ -46,11 +46,6 @@ void Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    msg.time = SDL_GetTicks();
-    int x = 0;
-    int y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    msg.pt = {x, y};
     queue.messages.push_back(msg);
 }
 
@@ -72,7 +67,7 @@ void Translate(const SDL_Event& event)
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (const int virtualKey = VirtualKeyFromSdl(event.key.keysym.sym)) {
+        if (const int virtualKey = VirtualKeyFromSdl(event.key.keysym)) {
             const bool down = event.type == SDL_KEYDOWN;
             const LPARAM lParam = KeyRepeatCountOne | (!down || event.key.repeat != 0 ? KeyWasDown : 0) |
                                   (down ? 0 : KeyGoingUp);
@@ -128,7 +123,6 @@ bool TakeMessage(MSG* msg, bool remove)
         *msg = MSG{};
         msg->message = WM_QUIT;
         msg->wParam = static_cast<WPARAM>(queue.quitExitCode);
-        msg->time = SDL_GetTicks();
         if (remove)
             queue.quitPosted = false;
         return true;

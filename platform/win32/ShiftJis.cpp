@@ -24,8 +24,9 @@ std::string ShiftJisToUtf8(const char* text)
         char* out = buffer;
         std::size_t outLeft = sizeof buffer;
         const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+        const int error = errno;  // before append, which may allocate and set errno
         utf8.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+        if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
             // EILSEQ, or EINVAL for a lead byte cut off at the end.
             utf8 += ReplacementCharacter;
             ++in;

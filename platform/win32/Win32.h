@@ -12,15 +12,21 @@
 //   with the outer size AdjustWindowRect gives has exactly the requested client area.
 // - Messages: only the ones below exist. The message filters of PeekMessageA and
 //   GetMessageA (window, first, last) are ignored: the queue is read as a whole.
-//   TranslateMessage makes no character messages.
+//   TranslateMessage makes no character messages. MSG has no time or cursor
+//   position (nothing reads them; the position cost an X round trip per message).
 // - DestroyWindow sends WM_DESTROY to the window procedure, then closes the SDL
 //   window; the handle stays safe to pass around (calls on it fail) until exit.
 // - ShowWindow shows the window whatever the command; there is no hiding call.
+// - Letter keys give their virtual keys by the layout's symbol, and by the key's
+//   position where the layout has no Latin letters (Cyrillic, Greek), as Windows
+//   names them there.
 // - Texts: every ANSI text is Shift-JIS (code page 932) and is converted to UTF-8.
 // - LoadLibraryA loads "<name without .dll>.so" from the running executable's own
 //   folder only, never from the system's library path.
-// - Message boxes can be intercepted by tests: see SetMessageBoxHook below and the
-//   environment variable TANKFLOW_MESSAGEBOX_LOG (MessageBox.cpp).
+// - Message boxes can be intercepted by tests: see SetMessageBoxHook below. Builds
+//   configured with TANKFLOW_TEST_SEAMS=ON (the presets that build the tests, not
+//   a plain configure) also log them to the file named by the environment
+//   variable TANKFLOW_MESSAGEBOX_LOG instead of showing them (MessageBoxLog.h).
 // - The layer owns the process's main(), which calls the application's WinMain
 //   (target tankflow_win32_main).
 #pragma once
@@ -93,8 +99,6 @@ struct MSG {
     UINT   message;
     WPARAM wParam;
     LPARAM lParam;
-    DWORD  time;  // milliseconds since the layer started
-    POINT  pt;    // cursor in screen pixels when the message was queued
 };
 
 // The window class record.

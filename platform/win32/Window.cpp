@@ -5,7 +5,7 @@
 #include "SdlVideo.h"
 #include "TestSeamState.h"
 #include "Win32Sdl.h"
-#include "WindowRegistry.h"
+#include "Window.h"
 
 #include <algorithm>
 #include <memory>

@@ -11,6 +11,7 @@
 #include "OrbitCamera.h"
 #include "Render.h"
 #include "RunApplication.h"
+#include "UnpacedPresentation.h"
 
 void RunningProgram::SetUp()
 {
@@ -22,6 +23,8 @@ void RunningProgram::SetUp()
     ASSERT_NE(window, nullptr) << "no window: the program's tests need a display (xvfb-run)";
     application.hwnd = window;
     ASSERT_TRUE(application.Init(ClientWidth, ClientHeight, true));
+    // The tests' frames need not wait for the display's retrace.
+    ASSERT_TRUE(PresentUnpaced(render, true));
     ShowWindow(window, SW_SHOWDEFAULT);
 }
 

@@ -1,5 +1,6 @@
 // The scene's geometry: the constant tables, the streaks built from the tracers,
 // and the quads of the sphere marker and the overlay.
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -185,13 +186,29 @@ TEST(SceneGeometryTest, StreakRunsFromThePositionBackToThePreviousOneShifted)
     }
 }
 
+// The frame draws as many streaks as were built: never past the storage.
+TEST(SceneGeometryTest, StreaksBuiltAreTheTracersUpToTheStorage)
+{
+    std::vector<ParticlePosition> positions(ParticleAdvection::ParticleCount + 1);
+    std::vector<std::uint32_t> colors(positions.size());
+    ParticleAdvection particles;
+    particles.positions = particles.previousPositions = positions.data();
+    particles.colors = colors.data();
+    particles.count = 3;
+    EXPECT_EQ(BuildStreakVertices(particles), 3u);
+    particles.count = ParticleAdvection::ParticleCount + 1;
+    EXPECT_EQ(BuildStreakVertices(particles), ParticleAdvection::ParticleCount);
+    particles.positions = particles.previousPositions = nullptr;
+    particles.colors = nullptr;
+}
+
 using DrawTest = SceneFixture;
 
 TEST_F(DrawTest, OverlayLandsOneTexelPerPixelInTheLowerRightCorner)
 {
     RecordingTexture overlay(448, 128);
     effect.Begin(nullptr, D3DXFX_DONOTSAVESTATE);
-    DrawOverlay(&overlay, 192.0f, 352.0f);
+    DrawOverlay(&device, &effect, &overlay, 192.0f, 352.0f);
 
     ASSERT_EQ(device.draws.size(), 1u);
     const RecordedDraw& quad = device.draws[0];
@@ -218,7 +235,7 @@ TEST_F(DrawTest, OverlayLandsOneTexelPerPixelInTheLowerRightCorner)
 TEST_F(DrawTest, SphereMarkerCornersShareTheCentreAndSpreadByTheirOffsets)
 {
     effect.Begin(nullptr, D3DXFX_DONOTSAVESTATE);
-    DrawSphereMarker(SphereMarkerCentre);
+    DrawSphereMarker(&device, &effect, SphereMarkerCentre);
 
     ASSERT_EQ(device.draws.size(), 1u);
     const RecordedDraw& quad = device.draws[0];

@@ -2,13 +2,15 @@
 // (Main::Frame: camera, keys, lattice and tracer steps, every draw, presentation),
 // with the inflow and all three obstacles on. The frame rate is the "fps"
 // counter, by wall-clock time, since the software rasteriser draws on threads of
-// its own. Needs a display (Xvfb will do); without one it reports an error.
+// its own; presentation is unpaced, as in the capture tool, so that the figure is
+// the frame's cost and not the display's refresh rate. Needs a display (Xvfb will do); without one it reports an error.
 #include <benchmark/benchmark.h>
 
 #include "KeyboardFeatures.h"
 #include "Main.h"
 #include "RunApplication.h"
 #include "Render.h"
+#include "UnpacedPresentation.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ void DemoFrame(benchmark::State& state)
     if (!application.Init(ClientWidth, ClientHeight, true)) {
         application.Release();
         state.SkipWithError("the program did not start");
+        return;
+    }
+    if (!PresentUnpaced(render, true)) {
+        application.Release();
+        state.SkipWithError("the d3d9 module has no unpaced presentation");
         return;
     }
     ShowWindow(window, SW_SHOWDEFAULT);

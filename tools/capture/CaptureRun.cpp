@@ -10,6 +10,7 @@
 #include "Render.h"
 #include "RunApplication.h"
 #include "ShiftJis.h"
+#include "UnpacedPresentation.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ void CaptureRun::FrameDrawn()
 {
     const int frame = framesDone++;
     progress.Update(framesDone, options.frames);
+    // Frames as fast as they are drawn: the capture is the picture, not the pace.
+    if (frame == 0 && !PresentUnpaced(render, true))
+        error = "the d3d9 module has no unpaced presentation (Direct3DPresentUnpaced9)";
     if (frame < options.frames && error.empty() && !Record(frame) && error.empty())
         error = "the back buffer could not be read";
     // The run ends as the program's window procedure ends it on WM_DESTROY, but with

@@ -3,8 +3,11 @@
 // drawn one texel per pixel by the overlay's formula.
 #include "DeviceFixture.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -327,4 +330,38 @@ TEST_F(DeviceDrawTest, IndexedLineListDrawsTheIndexedEdges)
     EXPECT_EQ(Pixel(pixels, 150, 100), color);
     EXPECT_EQ(Pixel(pixels, 50, 100), Background);   // edge 3-0 not indexed
     EXPECT_EQ(Pixel(pixels, 100, 150), Background);  // edge 2-3 not indexed
+}
+
+// Direct3D 9 reads only [MinVertexIndex, MinVertexIndex + NumVertices): here the
+// memory below the first used vertex is an unreadable page, so a device that
+// read from vertex 0 would crash the test.
+TEST_F(DeviceDrawTest, IndexedDrawReadsOnlyFromMinVertexIndexOn)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    constexpr UINT MinVertexIndex = 100;
+    ASSERT_LE(MinVertexIndex * sizeof(TestVertex), page);
+    void* mapping = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* readable = static_cast<unsigned char*>(mapping) + page;
+    ASSERT_EQ(mprotect(mapping, page, PROT_NONE), 0);
+    const D3DCOLOR color = 0xff30c060;
+    const TestVertex corners[] = {
+        {{50, 50, 0.5f, 1}, color, {}, 0, {}},   {{150, 50, 0.5f, 1}, color, {}, 0, {}},
+        {{150, 150, 0.5f, 1}, color, {}, 0, {}}, {{50, 150, 0.5f, 1}, color, {}, 0, {}},
+    };
+    std::memcpy(readable, corners, sizeof corners);
+    const void* vertices = readable - MinVertexIndex * sizeof(TestVertex);  // vertex 0, never read
+    const WORD edges[] = {100, 101, 101, 102};
+    const HRESULT drawn = device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, MinVertexIndex, 4, 2, edges, D3DFMT_INDEX16,
+                                                         vertices, sizeof(TestVertex));
+    munmap(mapping, 2 * page);
+    ASSERT_EQ(drawn, D3D_OK);
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    EXPECT_EQ(Pixel(pixels, 100, 50), color);        // edge 100-101
+    EXPECT_EQ(Pixel(pixels, 150, 100), color);       // edge 101-102
+    EXPECT_EQ(Pixel(pixels, 50, 100), Background);   // edge 103-100 not indexed
+    EXPECT_EQ(Pixel(pixels, 100, 150), Background);  // edge 102-103 not indexed
 }

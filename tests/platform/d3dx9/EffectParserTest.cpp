@@ -140,6 +140,7 @@ const MalformedCase MalformedCases[] = {
     {"pass without number",      "technique T {\n pass P0 { } }",                       2, "expected a pass number, found 'P0'"},
     {"pass number too large",    "technique T { pass\n 99999999999999999999 { } }",     2, "is above 255"},
     {"parameter twice",          "float4 a;\ntexture a;",                               2, "parameter 'a' is already declared on line 1"},
+    {"parameter three times",    "float4 a;\nfloat4 b;\nfloat4x4 a;\ntexture a;",         4, "parameter 'a' is already declared on line 1"},
     {"second glsl block",        "glsl <<<a>>>;\nglsl <<<b>>>;",                        2, "a second glsl block; the first is on line 1"},
     {"shader without block",     "technique T { pass 0 {\n VertexShader = vs_main; } }", 2, "expected a <<< block, found 'vs_main'"},
 };
@@ -174,6 +175,23 @@ TEST(EffectParserTest, RegistersBeyondTheDeviceLimitsAreErrors)
     const std::string listing = FormatEffectErrors(full.errors);
     EXPECT_EQ(listing, "effect(73): error: parameter 'extra' does not fit in the 224 constant registers\n"
                        "effect(74): error: texture 'more' does not fit in the 16 samplers\n");
+}
+
+// Past a limit every further parameter overflows it too: one line says so, the
+// first (a source of 20 000 parameters once gave 19 777 lines).
+TEST(EffectParserTest, EachLimitIsReportedOnceAtTheFirstParameterPastIt)
+{
+    std::string source;
+    for (int i = 0; i < 20000; ++i)
+        source += "float4 p" + std::to_string(i) + ";\n";
+    for (int i = 0; i < 40; ++i)
+        source += "texture t" + std::to_string(i) + ";\n";
+    source += "technique T { pass 0 { VertexShader = <<<v>>>; PixelShader = <<<p>>>; } }\n";
+    const EffectParseResult result = ParseEffectSource(source);
+    EXPECT_EQ(FormatEffectErrors(result.errors),
+              "effect(225): error: parameter 'p224' does not fit in the 224 constant registers\n"
+              "effect(20017): error: texture 't16' does not fit in the 16 samplers\n");
+    EXPECT_EQ(result.description.parameters.size(), 20040u);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ inline std::vector<MSG>& RecordedMessages()
 
 inline LRESULT CALLBACK RecordingWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    RecordedMessages().push_back(MSG{hWnd, Msg, wParam, lParam, 0, {0, 0}});
+    RecordedMessages().push_back(MSG{hWnd, Msg, wParam, lParam});
     switch (Msg) {
     case WM_LBUTTONDOWN:
         SetCapture(hWnd);

@@ -8,13 +8,14 @@
 
 namespace {
 
-void PushKey(HWND hwnd, Uint32 type, SDL_Keycode key)
+void PushKey(HWND hwnd, Uint32 type, SDL_Keycode key, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN)
 {
     SDL_Event event{};
     event.type = type;
     event.key.windowID = SDL_GetWindowID(GetSdlWindow(hwnd));
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = key;
+    event.key.keysym.scancode = scancode;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
@@ -44,18 +45,26 @@ TEST_F(Win32InputTest, KeyMessagesSetKeyStateWhenTaken)
         return;
     struct Case {
         SDL_Keycode key;
+        SDL_Scancode scancode;
         int virtualKey;
     };
     const Case cases[] = {
-        {SDLK_a, 'A'},
-        {SDLK_z, 'Z'},
-        {SDLK_x, 'X'},
-        {SDLK_0, '0'},
-        {SDLK_9, '9'},
+        {SDLK_a, SDL_SCANCODE_A, 'A'},
+        {SDLK_z, SDL_SCANCODE_Z, 'Z'},
+        {SDLK_x, SDL_SCANCODE_X, 'X'},
+        {SDLK_0, SDL_SCANCODE_0, '0'},
+        {SDLK_9, SDL_SCANCODE_9, '9'},
+        // A layout's symbol wins over the key's position: AZERTY's A on QWERTY's Q.
+        {SDLK_a, SDL_SCANCODE_Q, 'A'},
+        // Non-Latin layouts: the letter of the key's position, as Windows gives it.
+        {0x044F, SDL_SCANCODE_Z, 'Z'},  // Cyrillic ya
+        {0x03C7, SDL_SCANCODE_X, 'X'},  // Greek chi
+        {0x0441, SDL_SCANCODE_C, 'C'},  // Cyrillic es
+        {0x0438, SDL_SCANCODE_B, 'B'},  // Cyrillic i
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.virtualKey);
-        PushKey(hwnd, SDL_KEYDOWN, c.key);
+        PushKey(hwnd, SDL_KEYDOWN, c.key, c.scancode);
         MSG msg{};
         ASSERT_EQ(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE), TRUE);
         EXPECT_EQ(msg.message, WM_KEYDOWN);
@@ -65,7 +74,7 @@ TEST_F(Win32InputTest, KeyMessagesSetKeyStateWhenTaken)
         EXPECT_EQ(msg.hwnd, hwnd);
         EXPECT_TRUE(KeyDown(c.virtualKey));
 
-        PushKey(hwnd, SDL_KEYUP, c.key);
+        PushKey(hwnd, SDL_KEYUP, c.key, c.scancode);
         ASSERT_EQ(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE), TRUE);
         EXPECT_EQ(msg.message, WM_KEYUP);
         EXPECT_TRUE(KeyDown(c.virtualKey));
@@ -73,8 +82,10 @@ TEST_F(Win32InputTest, KeyMessagesSetKeyStateWhenTaken)
         EXPECT_FALSE(KeyDown(c.virtualKey));
     }
 
-    // A key the program does not read makes no message.
-    PushKey(hwnd, SDL_KEYDOWN, SDLK_F1);
+    // Keys the program does not read make no message: a function key, and
+    // punctuation on a letter's position (AZERTY's ',' where QWERTY has M).
+    PushKey(hwnd, SDL_KEYDOWN, SDLK_F1, SDL_SCANCODE_F1);
+    PushKey(hwnd, SDL_KEYDOWN, SDLK_COMMA, SDL_SCANCODE_M);
     MSG msg{};
     EXPECT_EQ(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE), FALSE);
 }

@@ -1,10 +1,12 @@
 // Message boxes intercepted in process: the hook and the log file, and the
 // Shift-JIS conversion behind what a shown box would display.
+#include "AllocationHook.h"
 #include "ShiftJis.h"
 #include "Win32.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -98,4 +100,22 @@ TEST(Win32ShiftJis, ConvertsCodePage932ToUtf8)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShiftJisToUtf8(c.shiftJis), c.utf8) << c.utf8;
+}
+
+// A text longer than the converter's buffer is converted in pieces, the result
+// growing between them; an allocation that leaves errno changed (as it may)
+// must not be taken for the converter's verdict on the text.
+TEST(Win32ShiftJis, LongTextIsNotSpoiledByAllocationsSettingErrno)
+{
+    const std::string ascii(1000, 'a');
+    const std::string mixed = std::string(300, 'b') + "\x97\xac\x91\xcc" + std::string(300, 'c');
+    const AllocationHook previous = SetAllocationHook([](std::size_t, const void*) {
+        errno = EILSEQ;
+        return false;
+    });
+    const std::string asciiUtf8 = ShiftJisToUtf8(ascii.c_str());
+    const std::string mixedUtf8 = ShiftJisToUtf8(mixed.c_str());
+    SetAllocationHook(previous);
+    EXPECT_EQ(asciiUtf8, ascii);
+    EXPECT_EQ(mixedUtf8, std::string(300, 'b') + "流体" + std::string(300, 'c'));
 }

@@ -1,4 +1,4 @@
-// What the message queue needs to know of the windows.
+// What the message queue needs to know of the windows (Window.cpp).
 #pragma once
 
 #include "Win32.h"
