@@ -120,8 +120,8 @@ void CaptureRun::Watch(int frame)
 {
     const std::size_t nonFinite = CountNonFinite(fluidFlow, particleAdvection);
     if (nonFinite != 0) {
-        error = "frame " + std::to_string(frame) + ": " + std::to_string(nonFinite) +
-                " values of the grid and the tracers are not finite";
+        error = "frame " + std::to_string(frame) + ": non-finite values in the grid and the tracers: " +
+                std::to_string(nonFinite);
         return;
     }
     if (frame % options.watch == 0 || frame == options.frames - 1) {
