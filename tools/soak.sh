@@ -6,10 +6,10 @@
 #   frames  the demo through tankflow-capture for SOAK_FRAMES frames (default
 #           100 000) with a random key and drag script (SOAK_SEED): no crash, no
 #           non-finite value in the grid or the tracers, resident memory sampled
-#           every 1000 frames, and streaks still in the last picture (the
+#           and a picture kept every 1000 frames, and streaks still in the last (the
 #           tracers drawn and the flow moving them as in a fresh run).
-# Usage: tools/soak.sh [fuzz|frames|all]   (default all). Needs python3 for the
-# picture check and the network for Debian's source archive, once.
+# Usage: tools/soak.sh [fuzz|frames|all]   (default all); SOAK_OUT moves build/soak.
+# Needs python3 for the picture check and the network for Debian's source archive, once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,7 +18,7 @@ case "$what" in fuzz|frames|all) ;; *) echo "usage: tools/soak.sh [fuzz|frames|a
 runs=${SOAK_RUNS:-10000000}
 frames=${SOAK_FRAMES:-100000}
 seed=${SOAK_SEED:-11}
-out=$root/build/soak
+out=${SOAK_OUT:-$root/build/soak}
 mkdir -p "$out"
 tools/setup.sh
 
@@ -153,9 +153,11 @@ soak_frames() {
     local capture=$root/build/release/bin/tankflow-capture
     random_scripts
     echo "== frames: $frames frames, seed $seed, ${#keys_out} bytes of keys, ${#drags_out} of drags (log: $out/frames.log)" >&2
-    local start=$SECONDS status=0
-    nice -n 19 "$capture" --frames "$frames" --keys "$keys_out" --drag "$drags_out" --watch 1000 \
-        --out "$out/frames-last.png" >"$out/frames.log" 2>&1 || status=$?
+    # Frames 0 to $frames, so that the last is among the pictures kept every 1000.
+    local start=$SECONDS status=0 pictures=$out/frames
+    rm -rf "$pictures"
+    nice -n 19 "$capture" --frames $((frames + 1)) --keys "$keys_out" --drag "$drags_out" --watch 1000 \
+        --every 1000 --out "$pictures" >"$out/frames.log" 2>&1 || status=$?
     local elapsed=$((SECONDS - start))
     local done_frames
     done_frames=$(awk '$1 == "frame" {f = $2 + 1} END {print f + 0}' "$out/frames.log")
@@ -170,17 +172,17 @@ soak_frames() {
     fi
     # Streaks: the tracers still drawn where a fresh run of the same switches draws
     # them, and the flow still moving them (a still flow leaves dots).
-    nice -n 19 "$capture" --frames 600 --keys X@0 --watch 599 --out "$out/frames-reference.png" \
+    nice -n 19 "$capture" --frames 601 --keys X@0 --watch 600 --out "$out/frames-reference.png" \
         >"$out/frames-reference.log"
     local last reference last_speed reference_speed
-    last=$(coloured_pixels "$out/frames-last.png")
+    last=$(coloured_pixels "$pictures/$(printf 'frame_%06d.png' "$frames")")
     reference=$(coloured_pixels "$out/frames-reference.png")
     last_speed=$(awk '$1 == "frame" {s = $10} END {print s}' "$out/frames.log")
     reference_speed=$(awk '$1 == "frame" {s = $10} END {print s}' "$out/frames-reference.log")
     echo "   last picture: $last coloured pixels, largest speed $last_speed;" \
          "a fresh run after 600 frames: $reference, $reference_speed" >&2
     if ((last * 2 < reference)) || awk -v a="$last_speed" -v b="$reference_speed" 'BEGIN {exit !(a * 2 < b)}'; then
-        echo "soak: the last picture ($out/frames-last.png) has lost its streaks" >&2
+        echo "soak: the last picture (in $pictures) has lost its streaks" >&2
         return 1
     fi
 }
