@@ -6,8 +6,9 @@
 #   frames  the demo through tankflow-capture for SOAK_FRAMES frames (default
 #           100 000) with a random key and drag script (SOAK_SEED): no crash, no
 #           non-finite value in the grid or the tracers, resident memory sampled
-#           and a picture kept every 1000 frames, and streaks still in the last (the
-#           tracers drawn and the flow moving them as in a fresh run).
+#           and a picture kept every 1000 frames (when they divide SOAK_FRAMES),
+#           and streaks still in the last (the tracers drawn and the flow moving
+#           them as in a fresh run).
 # Usage: tools/soak.sh [fuzz|frames|all]   (default all); SOAK_OUT moves build/soak.
 # Needs python3 for the picture check and the network for Debian's source archive, once.
 set -euo pipefail
@@ -153,11 +154,12 @@ soak_frames() {
     local capture=$root/build/release/bin/tankflow-capture
     random_scripts
     echo "== frames: $frames frames, seed $seed, ${#keys_out} bytes of keys, ${#drags_out} of drags (log: $out/frames.log)" >&2
-    # Frames 0 to $frames, so that the last is among the pictures kept every 1000.
-    local start=$SECONDS status=0 pictures=$out/frames
+    # Frames 0 to $frames, so that the last is among the pictures kept every `step`.
+    local start=$SECONDS status=0 pictures=$out/frames step=1000
+    while ((frames % step != 0)); do step=$((step / 10)); done
     rm -rf "$pictures"
-    nice -n 19 "$capture" --frames $((frames + 1)) --keys "$keys_out" --drag "$drags_out" --watch 1000 \
-        --every 1000 --out "$pictures" >"$out/frames.log" 2>&1 || status=$?
+    nice -n 19 "$capture" --frames $((frames + 1)) --keys "$keys_out" --drag "$drags_out" --watch $step \
+        --every $step --out "$pictures" >"$out/frames.log" 2>&1 || status=$?
     local elapsed=$((SECONDS - start))
     local done_frames
     done_frames=$(awk '$1 == "frame" {f = $2 + 1} END {print f + 0}' "$out/frames.log")
