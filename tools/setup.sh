@@ -22,6 +22,7 @@ packages=(
     xdotool              # synthetic input in the end-to-end tests
     clang                # libFuzzer for the fuzz targets
     libclang-rt-14-dev   # clang's sanitizer and fuzzer runtimes
+    dpkg-dev             # unpacks Debian's libspng source for the soak run's instrumented decoder
 )
 
 missing=()

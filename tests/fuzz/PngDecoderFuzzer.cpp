@@ -1,11 +1,11 @@
 // Fuzzes the PNG decoder with arbitrary bytes: it must refuse or decode, never
 // read out of bounds, and a decoded image must hold exactly its pixels.
 //
-// libspng comes from the system, uninstrumented, so coverage cannot guide the
-// search inside it, and nearly every random change would only meet a CRC
-// check. The custom mutator therefore rewrites the CRC of every whole chunk
-// after libFuzzer's change, so that the changed bytes reach the chunk and
-// image decoding behind the CRC check.
+// Nearly every random change would only meet a CRC check, and where libspng
+// is the system's, uninstrumented, coverage cannot even show the way past it.
+// The custom mutator therefore rewrites the CRC of every whole chunk after
+// libFuzzer's change, so that the changed bytes reach the chunk and image
+// decoding behind the CRC check.
 #include "PngImage.h"
 
 #include <cstddef>

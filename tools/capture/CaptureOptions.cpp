@@ -9,7 +9,7 @@
 bool ParseCaptureOptions(const std::vector<std::string>& arguments, CaptureOptions& options, std::string& error)
 {
     options = CaptureOptions{};
-    std::optional<std::string> frames, keys, drag, every, out, video;
+    std::optional<std::string> frames, keys, drag, every, out, video, watch;
     const FlagOption flags[] = {
         {"--help", &options.help},
         {"-h",     &options.help},
@@ -21,6 +21,7 @@ bool ParseCaptureOptions(const std::vector<std::string>& arguments, CaptureOptio
         {"--every",  &every},
         {"--out",    &out},
         {"--video",  &video},
+        {"--watch",  &watch},
     };
     if (!ReadOptions(arguments, flags, values, error))
         return false;
@@ -30,6 +31,8 @@ bool ParseCaptureOptions(const std::vector<std::string>& arguments, CaptureOptio
     if (frames && !ParseCountOption("--frames", *frames, options.frames, error))
         return false;
     if (every && !ParseCountOption("--every", *every, options.every, error))
+        return false;
+    if (watch && !ParseCountOption("--watch", *watch, options.watch, error))
         return false;
     if (!out || out->empty()) {
         error = "--out PATH is needed: a file ending in .png or a folder";

@@ -1,6 +1,6 @@
 // The command line of tankflow-capture:
 //   tankflow-capture [--frames N] [--keys SCRIPT] [--drag SCRIPT] [--every K]
-//                    --out PATH [--video FILE]
+//                    [--watch K] --out PATH [--video FILE]
 // Each option takes its value as the next argument or after '='.
 #pragma once
 
@@ -18,12 +18,13 @@ struct CaptureOptions {
     std::string outPath;    // a file ending in .png (the last frame), or a folder
     bool outIsFolder = false;
     std::string videoPath;  // empty: no video
+    int watch = 0;          // 0: off; else every frame checked for non-finite values, a line every K frames
     bool help = false;
 };
 
 inline constexpr const char* CaptureUsage =
     "usage: tankflow-capture [--frames N] [--keys SCRIPT] [--drag SCRIPT] [--every K]\n"
-    "                        --out PATH [--video FILE]\n"
+    "                        [--watch K] --out PATH [--video FILE]\n"
     "  --frames N      frames to run the demo, from 1 (default 300)\n"
     "  --keys SCRIPT   keys down per frame, KEY@FRAME[,KEY@FRAME...], KEY one of Z X C V B,\n"
     "                  FRAME from 0: \"X@0,C@0,B@120\"\n"
@@ -31,7 +32,10 @@ inline constexpr const char* CaptureUsage =
     "                  DX, DY pixels spread over the frames from FRAME on, 10 pixels a frame\n"
     "  --every K       with a folder: every K-th frame from frame 0 (default 1)\n"
     "  --out PATH      FILE.png: the last frame; a folder: frame_000000.png, ...\n"
-    "  --video FILE    also FILE.mp4 or FILE.webm through ffmpeg, the frames --every picks\n";
+    "  --video FILE    also FILE.mp4 or FILE.webm through ffmpeg, the frames --every picks\n"
+    "  --watch K       stop at the first frame whose grid or tracers hold a non-finite value;\n"
+    "                  every K frames and after the last, the resident memory and the largest\n"
+    "                  speed of the flow on standard output\n";
 
 // Reads the arguments after the program's name. On a fault the result is false
 // and error is one line naming the argument at fault. Whether the outputs can be

@@ -7,9 +7,12 @@
 
 #include "Main.h"
 #include "PngFile.h"
+#include "FlowMeasures.h"
 #include "Render.h"
+#include "ResidentMemory.h"
 #include "RunApplication.h"
 #include "ShiftJis.h"
+#include "Simulation.h"
 #include "UnpacedPresentation.h"
 
 namespace {
@@ -91,6 +94,8 @@ void CaptureRun::FrameDrawn()
         error = "the d3d9 module has no unpaced presentation (Direct3DPresentUnpaced9)";
     if (frame < options.frames && error.empty() && !Record(frame) && error.empty())
         error = "the back buffer could not be read";
+    if (options.watch > 0 && frame < options.frames && error.empty())
+        Watch(frame);
     // The run ends as the program's window procedure ends it on WM_DESTROY, but with
     // the window left standing until the device is released: destroying the last
     // GL window first would take SDL's EGL display, and the device's context with
@@ -113,6 +118,23 @@ bool CaptureRun::Record(int frame)
     if (image && !WritePngFile(options.outIsFolder ? FramePath(frame) : options.outPath, this->image, error))
         return false;
     return !videoFrame || video->Write(this->image, error);
+}
+
+void CaptureRun::Watch(int frame)
+{
+    const std::size_t nonFinite = CountNonFinite(fluidFlow, particleAdvection);
+    if (nonFinite != 0) {
+        error = "frame " + std::to_string(frame) + ": non-finite values in the grid and the tracers: " +
+                std::to_string(nonFinite);
+        return;
+    }
+    if (frame % options.watch == 0 || frame == options.frames - 1) {
+        const ResidentMemory memory = ReadResidentMemory();
+        progress.Clear();
+        std::printf("frame %d VmRSS %ld kB RssAnon %ld kB speed %.4f\n", frame, memory.totalKb, memory.anonymousKb,
+                    double(LargestSpeed(fluidFlow)));
+        std::fflush(stdout);
+    }
 }
 
 std::string CaptureRun::FramePath(int frame) const

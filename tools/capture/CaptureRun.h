@@ -1,10 +1,11 @@
 // One capture: the program's own RunApplication — its window, message loop,
 // frames and presentation — run with three observers in place. Main's
 // frame-drawn observer reads each frame's back buffer, writes the images and the
-// video, then pushes the next frame's input or, after the last frame, posts the
-// quit message. An SDL event watch learns the window when the program shows it
-// and pushes frame 0's input. The message-box hook keeps boxes from waiting for a
-// user and turns them into the error.
+// video, with --watch checks the flow and reports memory, then pushes the next
+// frame's input or, after the last frame, posts the quit message. An SDL event
+// watch learns the window when the program shows it and pushes frame 0's input.
+// The message-box hook keeps boxes from waiting for a user and turns them into
+// the error.
 #pragma once
 
 #include <string>
@@ -34,6 +35,9 @@ private:
     void FrameDrawn();
     // The picture of frame `frame` into the outputs that take it.
     bool Record(int frame);
+    // With --watch: the non-finite check of frame `frame`, and its line of memory and
+    // largest speed when due.
+    void Watch(int frame);
     std::string FramePath(int frame) const;
 
     const CaptureOptions& options;

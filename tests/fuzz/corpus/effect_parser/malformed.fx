@@ -1,3 +1,0 @@
-float4 a;
-/* open
-technique T { pass 0 { VertexShader = <<<v>>>; } }
