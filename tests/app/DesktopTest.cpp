@@ -70,6 +70,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + PictureDeadline;
         while (window == 0 && std::chrono::steady_clock::now() < deadline) {
             Pause(10);
+            // The program makes and destroys windows of its own as it starts.
+            const IgnoringXErrors ignoring(display);
             window = FindWindow(DefaultRootWindow(display));
         }
         ASSERT_NE(window, 0u) << "the program's window did not appear within " << PictureDeadline.count() << " s";

@@ -11,12 +11,14 @@
 
 namespace {
 
-// Xlib's default handler ends the process on any error; a window that is not (or
-// no longer) viewable only makes XGetImage fail.
 int IgnoreXError(Display*, XErrorEvent*)
 {
     return 0;
 }
+
+// The handler before the outermost IgnoringXErrors, and how many are alive.
+XErrorHandler handlerBefore = nullptr;
+int ignoring = 0;
 
 // "Suite.Test" of the running test, with the '/' of parameterised names made '_'.
 std::string TestName()
@@ -30,15 +32,30 @@ std::string TestName()
 
 }  // namespace
 
+IgnoringXErrors::IgnoringXErrors(Display* display) : display(display)
+{
+    XSync(display, False);
+    if (ignoring++ == 0)
+        handlerBefore = XSetErrorHandler(IgnoreXError);
+}
+
+IgnoringXErrors::~IgnoringXErrors()
+{
+    XSync(display, False);
+    if (--ignoring == 0)
+        XSetErrorHandler(handlerBefore);
+}
+
 Picture ReadWindow(Display* display, unsigned long window, int width, int height)
 {
     Picture picture;
-    XSync(display, False);
-    const auto previous = XSetErrorHandler(IgnoreXError);
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    XImage* image = nullptr;
+    {
+        // A window not (or no longer) viewable only makes XGetImage fail.
+        const IgnoringXErrors ignoring(display);
+        image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                          AllPlanes, ZPixmap);
+    }
     if (image == nullptr)
         return picture;
     picture.width = width;
@@ -88,12 +105,8 @@ FrameCounter::~FrameCounter()
 {
     if (damage == 0)
         return;
-    // Gone already when the window went.
-    XSync(display, False);
-    const auto previous = XSetErrorHandler(IgnoreXError);
+    const IgnoringXErrors ignoring(display);  // gone already when the window went
     XDamageDestroy(display, damage);
-    XSync(display, False);
-    XSetErrorHandler(previous);
 }
 
 long FrameCounter::Frames()

@@ -16,6 +16,21 @@
 
 struct _XDisplay;
 
+// While it lives, X errors on the display are ignored rather than ending the
+// process (Xlib's default): a window of another client may go at any moment,
+// between finding it and asking for its pixels or properties. The calls made
+// meanwhile report their failure as usual.
+class IgnoringXErrors {
+public:
+    explicit IgnoringXErrors(_XDisplay* display);
+    ~IgnoringXErrors();
+    IgnoringXErrors(const IgnoringXErrors&) = delete;
+    IgnoringXErrors& operator=(const IgnoringXErrors&) = delete;
+
+private:
+    _XDisplay* display;
+};
+
 // Generous: frames of the sanitize build on a machine whose cores are busy with
 // other work come several times slower than on a quiet one.
 constexpr std::chrono::seconds PictureDeadline{20};
