@@ -12,13 +12,15 @@ packages=(
     libbenchmark-dev     # tankflow-bench
     libsdl2-dev          # windows, input, message boxes, GL context
     libx11-dev           # the presentation test reads window pixels from the X server
+    libxcomposite-dev    # ... from the window's own pixels, whatever lies above it
+    libxdamage-dev       # the desktop test counts the frames shown
     libepoxy-dev         # GL function loading
     libspng-dev          # PNG decoding
     zlib1g-dev           # libspng's inflate
     libgl1-mesa-dri      # llvmpipe: software GL where there is no GPU
     libegl-mesa0         # EGL for the display-less GL context
-    xvfb                 # headless X server for the tests
-    xauth                # xvfb-run needs it
+    xvfb                 # a headless X server for each test that needs a display
+    xauth                # xvfb-run (tools/demo.sh) needs it
     xdotool              # synthetic input in the end-to-end tests
     clang                # libFuzzer for the fuzz targets
     libclang-rt-14-dev   # clang's sanitizer and fuzzer runtimes

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every test in
 # the release preset and again in the sanitize preset, and runs the fuzz targets
-# for a bounded time. Tests that need a window run on one Xvfb server.
+# for a bounded time. Each test that needs a display starts an Xvfb server of its
+# own, so the tests run two at a time without seeing each other's windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -12,5 +13,5 @@ for preset in "${presets[@]}"; do
     echo "== $preset" >&2
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" -j2
+    ctest --preset "$preset" -j2
 done

@@ -1,9 +1,12 @@
-// The program as a user runs it: the real executable on the X display, driven by
-// synthetic input (xdotool) and looked at through the X server (XGetImage), then
-// closed through its close box's protocol message.
+// The program as a user runs it: the real executable on the test's own X screen,
+// driven by synthetic input (xdotool) and looked at through the X server (the
+// window's own pixels), then closed through its close box's protocol message.
+// Waits are counted in pictures and frames shown, up to a deadline, never in a
+// fixed time: frames come slowly on a busy machine and in the sanitize build.
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,17 +20,25 @@
 
 #include "ChildProcess.h"
 #include "OverlayImage.h"
+#include "WindowPicture.h"
 
 namespace {
 
 constexpr char Title[] = "流体の対流シミュレーション tankflow";
-constexpr std::uint32_t Background = 0x404040;
-constexpr std::uint32_t TankLine = 0x90e0ff;
-constexpr std::uint32_t WallLine = 0x90ffe0;
+constexpr std::uint32_t Background = 0xff404040;
+constexpr std::uint32_t TankLine = 0xff90e0ff;
+constexpr std::uint32_t WallLine = 0xff90ffe0;
+constexpr int Width = 640;  // the client area
+constexpr int Height = 480;
 // Fewer tank-edge pixels than this changing between two pictures is a view at
 // rest: the shown angles still creep towards their targets by fractions of a
 // pixel, flipping an edge pixel here and there, while turning moves hundreds.
 constexpr int StillEdges = 20;
+// Frames between two pictures that show a view at rest: the shown angles close
+// a fifth of the way to their targets a frame, so a view still turning moves far
+// more than StillEdges over these, and one at rest stays; and well under the 180
+// frames after a drag's release before the scene turns by itself again.
+constexpr long RestFrames = 30;
 
 void Pause(int milliseconds)
 {
@@ -56,18 +67,23 @@ protected:
                                                                                     ? sanitizerOptions
                                                                                     : "") + ":detect_leaks=0"});
         ASSERT_GT(process, 0);
-        for (int attempt = 0; attempt < 300 && window == 0; ++attempt) {
-            Pause(100);
+        const auto deadline = std::chrono::steady_clock::now() + PictureDeadline;
+        while (window == 0 && std::chrono::steady_clock::now() < deadline) {
+            Pause(10);
+            // The program makes and destroys windows of its own as it starts.
+            const IgnoringXErrors ignoring(display);
             window = FindWindow(DefaultRootWindow(display));
         }
-        ASSERT_NE(window, 0u) << "the program's window did not appear";
-        // Let the first frames reach the screen: the top left corner shows the background.
-        for (int attempt = 0; attempt < 300 && Capture().empty(); ++attempt)
-            Pause(100);
+        ASSERT_NE(window, 0u) << "the program's window did not appear within " << PictureDeadline.count() << " s";
+        frames = std::make_unique<FrameCounter>(display, window, Height);
+        // The first frames reach the screen.
+        Picture first;
+        ASSERT_TRUE(WaitForPicture("first-frame", [this] { return Capture(); }, Drawn, first));
     }
 
     void TearDown() override
     {
+        frames.reset();
         if (process > 0 && exitCode == -2)
             WaitForExit(process, std::chrono::seconds(0));  // kills what a failed test left running
         if (display != nullptr)
@@ -125,65 +141,45 @@ protected:
         return found;
     }
 
-    // The window's client area as RGB pixels, top row first; empty until the
-    // program has drawn a frame into it.
-    std::vector<std::uint32_t> Capture()
-    {
-        std::vector<std::uint32_t> pixels;
-        XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return pixels;
-        pixels.resize(640 * 480);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                pixels[static_cast<std::size_t>(y) * 640 + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-        XDestroyImage(image);
-        if (pixels[0] != Background)
-            pixels.clear();
-        return pixels;
-    }
+    // The window's client area.
+    Picture Capture() { return ReadWindow(display, window, Width, Height); }
+
+    // A frame of the program's: before its first one the window shows X's black,
+    // not the background in the top left corner.
+    static bool Drawn(const Picture& picture) { return picture.At(0, 0) == Background; }
 
     // Pixels where one picture shows a tank edge and the other does not.
-    static int MovedEdges(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+    static int MovedEdges(const Picture& a, const Picture& b)
     {
-        if (a.size() != b.size())
+        if (a.pixels.size() != b.pixels.size())
             return -1;
         int moved = 0;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            moved += (a[i] == TankLine) != (b[i] == TankLine) ? 1 : 0;
+        for (std::size_t i = 0; i < a.pixels.size(); ++i)
+            moved += (a.pixels[i] == TankLine) != (b.pixels[i] == TankLine) ? 1 : 0;
         return moved;
     }
 
-    static int Count(const std::vector<std::uint32_t>& pixels, std::uint32_t color)
+    static int Count(const Picture& picture, std::uint32_t color)
     {
         int count = 0;
-        for (std::uint32_t pixel : pixels)
+        for (std::uint32_t pixel : picture.pixels)
             count += pixel == color ? 1 : 0;
         return count;
     }
 
-    // Polls the window's picture until `done` holds for it, for at most ten
-    // seconds (frames are slow under the sanitizers); returns the last picture.
-    template <class Condition>
-    std::vector<std::uint32_t> CaptureUntil(Condition done)
-    {
-        std::vector<std::uint32_t> picture = Capture();
-        for (int attempt = 0; attempt < 100 && !(!picture.empty() && done(picture)); ++attempt) {
-            Pause(100);
-            picture = Capture();
-        }
-        return picture;
-    }
-
     // A key held down until the picture shows what it does, as a user holds it
-    // until something happens; then let go.
+    // until something happens; then let go, and frames drawn with the key up, so
+    // that the next press of it is a new one. Returns the picture that showed it.
     template <class Condition>
-    std::vector<std::uint32_t> Press(const char* key, Condition done)
+    Picture Press(const char* key, const char* shows, Condition done)
     {
         Xdotool("keydown " + std::string(key));
-        std::vector<std::uint32_t> picture = CaptureUntil(done);
+        Picture picture;
+        EXPECT_TRUE(WaitForPicture(shows, [this] { return Capture(); },
+                                   [&](const Picture& p) { return Drawn(p) && done(p); }, picture))
+            << "key " << key;
         Xdotool("keyup " + std::string(key));
-        Pause(200);
+        EXPECT_TRUE(frames->WaitForFrames(3));
         return picture;
     }
 
@@ -204,6 +200,7 @@ protected:
     Display* display = nullptr;
     pid_t process = -1;
     Window window = 0;
+    std::unique_ptr<FrameCounter> frames;
     int exitCode = -2;
 };
 
@@ -215,8 +212,8 @@ TEST_F(DesktopTest, TitledWindowOfExactClientSizeShowsTheSceneAndClosesWithExitC
     EXPECT_EQ(attributes.width, 640);
     EXPECT_EQ(attributes.height, 480);
 
-    const std::vector<std::uint32_t> picture = Capture();
-    ASSERT_FALSE(picture.empty());
+    const Picture picture = Capture();
+    ASSERT_TRUE(!picture.Empty() && Drawn(picture)) << SavePicture(picture, "scene");
     EXPECT_GT(Count(picture, TankLine), 300);
     // The overlay's opaque texels reach the screen unchanged, in the lower right corner.
     const std::vector<unsigned char> overlay = OverlayRgba();
@@ -228,10 +225,10 @@ TEST_F(DesktopTest, TitledWindowOfExactClientSizeShowsTheSceneAndClosesWithExitC
             if (texel[3] != 0xFF)
                 continue;
             ++opaque;
-            const std::uint32_t expected = std::uint32_t{texel[0]} << 16 | std::uint32_t{texel[1]} << 8 | texel[2];
-            ASSERT_EQ(picture[static_cast<std::size_t>(480 - OverlayHeight + y) * 640 + 640 - OverlayWidth + x],
-                      expected)
-                << x << ", " << y;
+            const std::uint32_t expected =
+                0xFF000000u | std::uint32_t{texel[0]} << 16 | std::uint32_t{texel[1]} << 8 | texel[2];
+            ASSERT_EQ(picture.At(Width - OverlayWidth + x, Height - OverlayHeight + y), expected)
+                << x << ", " << y << "; the picture: " << SavePicture(picture, "scene");
         }
     }
     EXPECT_GT(opaque, 2000);
@@ -244,38 +241,42 @@ TEST_F(DesktopTest, TitledWindowOfExactClientSizeShowsTheSceneAndClosesWithExitC
 TEST_F(DesktopTest, KeysAndMouseReachTheScene)
 {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
     Xdotool("mousemove --window " + std::to_string(window) + " 320 200");
     EXPECT_EQ(Count(Capture(), WallLine), 0);
-    const auto wallShown = [](const std::vector<std::uint32_t>& picture) { return Count(picture, WallLine) > 100; };
-    EXPECT_TRUE(wallShown(Press("c", wallShown)));
-    const auto wallGone = [](const std::vector<std::uint32_t>& picture) { return Count(picture, WallLine) == 0; };
-    EXPECT_TRUE(wallGone(Press("c", wallGone)));
+    const auto wallShown = [](const Picture& picture) { return Count(picture, WallLine) > 100; };
+    Press("c", "wall-shown", wallShown);
+    const auto wallGone = [](const Picture& picture) { return Count(picture, WallLine) == 0; };
+    Press("c", "wall-gone", wallGone);
 
     // Left alone, the scene turns by itself.
-    const std::vector<std::uint32_t> before = Capture();
-    Pause(1000);
-    EXPECT_GT(MovedEdges(before, Capture()), StillEdges);
+    const Picture before = Capture();
+    Picture turned;
+    EXPECT_TRUE(WaitForPicture("turned-by-itself", [this] { return Capture(); },
+                               [&](const Picture& p) { return MovedEdges(before, p) > StillEdges; }, turned));
 
     // A drag down and to the right, held: the view follows the mouse alone and
-    // comes to rest, turned far (the tank seen from higher up). After the
-    // release it stays at rest, for the scene waits 180 frames before it turns
-    // by itself again.
+    // comes to rest, turned far (the tank seen from higher up): two pictures
+    // RestFrames apart that show the same view.
     Xdotool("mousedown 1");
     Xdotool("mousemove_relative --sync 120 80");
-    std::vector<std::uint32_t> held;
-    bool still = false;
-    // A second apart, so that slow frames cannot make two pictures of one frame.
-    for (int attempt = 0; attempt < 20 && !still; ++attempt) {
-        const std::vector<std::uint32_t> first = Capture();
-        Pause(1000);
-        held = Capture();
-        still = !first.empty() && MovedEdges(first, held) < StillEdges;
-    }
-    EXPECT_TRUE(still);
-    EXPECT_GT(MovedEdges(before, held), 2000);
+    Picture first;
+    const auto restingView = [&] {
+        first = Capture();
+        EXPECT_TRUE(frames->WaitForFrames(RestFrames));
+        return Capture();
+    };
+    Picture held;
+    EXPECT_TRUE(WaitForPicture("view-at-rest", restingView,
+                               [&](const Picture& p) { return MovedEdges(first, p) < StillEdges; }, held));
+    EXPECT_GT(MovedEdges(before, held), 2000) << SavePicture(held, "view-at-rest");
+
+    // After the release it stays at rest, for the scene waits 180 frames before it
+    // turns by itself again.
     Xdotool("mouseup 1");
-    Pause(1000);
-    EXPECT_LT(MovedEdges(held, Capture()), StillEdges);
+    EXPECT_TRUE(frames->WaitForFrames(RestFrames));
+    const Picture released = Capture();
+    EXPECT_LT(MovedEdges(held, released), StillEdges) << SavePicture(released, "after-release");
 
     Close();
     exitCode = WaitForExit(process, std::chrono::seconds(30));

@@ -8,16 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Picture.h"
 #include "Win32.h"
-
-// A picture of the back buffer: A8R8G8B8, top row first.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
 
 class RunningProgram : public ::testing::Test {
 protected:

@@ -1,8 +1,9 @@
 // A program that ends as tankflow does: its window is destroyed first (the
 // message loop ends on WM_DESTROY), then the device and the objects it still
 // holds are released. Run by DeviceTeardownTest as a child process under the video
-// driver the environment names. Exit codes: 0 released cleanly, 2 no video or no
-// module, 3 no device (no GL 3.3 context from this driver).
+// driver the environment names. Exit codes: 0 released cleanly, 1 references
+// left, 2 no video, 3 no module (d3d9.so did not load or gave no Direct3D object),
+// 4 no GL window or no device (no GL 3.3 context from this driver).
 #include "Direct3DModule.h"
 #include "Win32Sdl.h"
 
@@ -16,8 +17,10 @@ int main()
     }
     Direct3DCreate9Function create = LoadDirect3DCreate9();
     IDirect3D9* direct3d = create != nullptr ? create(D3D_SDK_VERSION) : nullptr;
-    if (direct3d == nullptr)
-        return 2;
+    if (direct3d == nullptr) {
+        std::fprintf(stderr, "no module: d3d9.so did not load or gave no Direct3D object\n");
+        return 3;
+    }
     Win32Window windowRecord{SDL_CreateWindow("teardown probe", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)};
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
@@ -32,7 +35,7 @@ int main()
                                &parameters, &device) != D3D_OK ||
         device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr) != D3D_OK) {
         std::fprintf(stderr, "no device: %s\n", SDL_GetError());
-        return 3;
+        return 4;
     }
     device->SetTexture(0, texture);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff404040, 1.0f, 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 inline std::vector<MSG>& RecordedMessages()
@@ -81,18 +82,27 @@ protected:
         RecordedMessages().clear();
     }
 
-    // Takes and dispatches messages until one of the given kind has been taken, or
-    // until about two seconds have passed (X events arrive asynchronously).
+    // Takes and dispatches messages until one of the given kind has been taken.
     bool DispatchUntil(UINT message)
     {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        return DispatchUntilTaken([message](const MSG& msg) { return msg.message == message; });
+    }
+
+    // Takes and dispatches messages until wanted(message) holds for one, or until
+    // a generous deadline has passed: X events arrive asynchronously, and late on
+    // a busy machine.
+    template <class Wanted>
+    bool DispatchUntilTaken(Wanted wanted)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 DispatchMessageA(&msg);
-                if (msg.message == message)
+                if (wanted(msg))
                     return true;
             }
-            SDL_Delay(10);
+            SDL_Delay(2);
         }
         return false;
     }

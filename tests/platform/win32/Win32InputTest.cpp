@@ -116,18 +116,15 @@ protected:
     // Dispatches messages until one of this kind at this client position has been taken.
     void ExpectMouseMessage(UINT message, POINT at, WPARAM buttons)
     {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageA(&msg);
+        MSG taken{};
+        if (DispatchUntilTaken([&](const MSG& msg) {
                 const POINT got = MousePosition(msg.lParam);
-                if (msg.message == message && got.x == at.x && got.y == at.y) {
-                    EXPECT_EQ(msg.hwnd, hwnd);
-                    EXPECT_EQ(msg.wParam, buttons);
-                    return;
-                }
-            }
-            SDL_Delay(10);
+                taken = msg;
+                return msg.message == message && got.x == at.x && got.y == at.y;
+            })) {
+            EXPECT_EQ(taken.hwnd, hwnd);
+            EXPECT_EQ(taken.wParam, buttons);
+            return;
         }
         ADD_FAILURE() << "no message 0x" << std::hex << message << std::dec << " at (" << at.x << ", " << at.y
                       << "); the window procedure got:\n" << Describe(RecordedMessages());
@@ -136,7 +133,8 @@ protected:
 
 TEST_F(Win32Mouse, DragCarriesClientPixelsNegativeOutsideWhileCaptured)
 {
-    // A small window near the bottom right corner, away from other tests' windows.
+    // A small window near the bottom right corner of the test's own screen, with
+    // room around it for the pointer outside the client area.
     constexpr int Left = 1000;
     constexpr int Top = 780;
     CreateAt(Left, Top, 200, 150);

@@ -30,15 +30,13 @@ void PushSdlEvent(SDL_Event event)
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-// The kinds of message the window procedure got, leaving out the mouse messages
-// that other tests' pointer moves on the shared display may cause.
+// The kinds of message the window procedure got. No mouse message among them:
+// the test's own screen has nobody moving the pointer.
 std::vector<UINT> RecordedKinds()
 {
     std::vector<UINT> kinds;
-    for (const MSG& msg : RecordedMessages()) {
-        if (msg.message != WM_MOUSEMOVE && msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONUP)
-            kinds.push_back(msg.message);
-    }
+    for (const MSG& msg : RecordedMessages())
+        kinds.push_back(msg.message);
     return kinds;
 }
 

@@ -1,0 +1,111 @@
+// Starting and stopping the process's own Xvfb server.
+#include "OwnScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xcomposite.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Larger than any window of the tests (the program's is 640 × 480 plus its
+// frame, the pointer test's sits near the bottom right corner), 8 bits a channel.
+constexpr const char* ScreenSize = "1280x1024x24";
+// Xvfb reports its display within half a second on a quiet machine; a busy one
+// gets forty times as long.
+constexpr int StartMilliseconds = 20000;
+
+// Runs in the forked child up to exec: async-signal-safe calls only.
+[[noreturn]] void ExecServer(char* const arguments[], int reportFd, pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)  // the parent died before the line above
+        _exit(127);
+    fcntl(reportFd, F_SETFD, 0);  // Xvfb writes its display number here
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+    }
+    execvp(arguments[0], arguments);
+    _exit(127);
+}
+
+// Reads the line Xvfb writes once it takes connections; empty on a timeout or
+// when it ended first.
+std::string ReadDisplayNumber(int fd)
+{
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartMilliseconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) != 1)
+            return {};
+        char c = 0;
+        const ssize_t got = read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != 1)
+            return {};
+        if (c == '\n')
+            return number;
+        number += c;
+    }
+}
+
+}  // namespace
+
+void OwnScreen::SetUp()
+{
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+    std::string reportFd = std::to_string(ends[1]);
+    std::string program = "Xvfb", displayFd = "-displayfd", screen = "-screen", zero = "0", size = ScreenSize,
+                noListen = "-nolisten", tcp = "tcp";
+    char* const arguments[] = {program.data(), displayFd.data(), reportFd.data(), screen.data(), zero.data(),
+                               size.data(), noListen.data(), tcp.data(), nullptr};
+    const pid_t parent = getpid();
+    server = fork();
+    if (server == 0)
+        ExecServer(arguments, ends[1], parent);
+    close(ends[1]);
+    ASSERT_GT(server, 0) << "cannot start Xvfb: " << std::strerror(errno);
+    const std::string number = ReadDisplayNumber(ends[0]);
+    close(ends[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start within " << StartMilliseconds / 1000
+                                 << " s (tools/setup.sh installs it)";
+
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    redirecting = XOpenDisplay(nullptr);
+    ASSERT_NE(redirecting, nullptr) << "cannot reach the test's own Xvfb at :" << number;
+    int eventBase = 0, errorBase = 0;
+    ASSERT_TRUE(XCompositeQueryExtension(redirecting, &eventBase, &errorBase)) << "Xvfb has no Composite extension";
+    // Automatic: the server still shows the windows on the screen as usual.
+    XCompositeRedirectSubwindows(redirecting, DefaultRootWindow(redirecting), CompositeRedirectAutomatic);
+    XSync(redirecting, False);
+}
+
+void OwnScreen::TearDown()
+{
+    if (redirecting != nullptr)
+        XCloseDisplay(redirecting);
+    redirecting = nullptr;
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+    server = -1;
+}
