@@ -46,14 +46,6 @@ technique TStandard
 }
 )";
 
-// Keeps SDL's video, and with it the display connection and Mesa's driver,
-// for the whole run: Mesa leaks a little at context teardown, and once its driver
-// is unloaded those leaks can no longer be traced to it (and suppressed as such).
-class KeepVideoLoaded : public testing::Environment {
-    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-};
-const testing::Environment* const keepVideoLoaded = testing::AddGlobalTestEnvironment(new KeepVideoLoaded);
-
 class EffectGLTest : public DeviceFixture {
 protected:
     void SetUp() override
