@@ -1,5 +1,5 @@
 // The key-state table behind GetKeyState.
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 
 #include <array>
 

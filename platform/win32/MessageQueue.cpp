@@ -3,7 +3,7 @@
 // when they are taken from the queue.
 #include "MessageQueue.h"
 
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 #include "SdlVideo.h"
 #include "VirtualKey.h"
 #include "Window.h"

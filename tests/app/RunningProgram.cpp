@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 #include "KeyboardFeatures.h"
 #include "Main.h"
 #include "OrbitCamera.h"

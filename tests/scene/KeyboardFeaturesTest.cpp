@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 #include "KeyboardFeatures.h"
 #include "Random15.h"
 #include "Simulation.h"

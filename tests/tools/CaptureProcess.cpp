@@ -35,9 +35,11 @@ CaptureResult RunCapture(const std::vector<std::string>& arguments, const std::s
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    const std::string outPath = errFolder + "/capture.out";
     const std::string errPath = errFolder + "/capture.err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     CaptureResult result;
@@ -47,7 +49,9 @@ CaptureResult RunCapture(const std::vector<std::string>& arguments, const std::s
             result.exitCode = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
+    result.out = FileBytes(outPath);
     result.err = FileBytes(errPath);
+    unlink(outPath.c_str());
     unlink(errPath.c_str());
     return result;
 }

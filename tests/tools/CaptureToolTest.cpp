@@ -1,8 +1,8 @@
 // Tests of tankflow-capture as a child process: its images against the demo's own
 // back buffer read in the test's process, a key's wall in the frame it names, a
 // drag's turn, the same images from the same command, the Xvfb fallback, the
-// video through ffmpeg, and every failure as one line with exit code 2 and no
-// file left behind.
+// video through ffmpeg, the watch's lines, and every failure as one line with
+// exit code 2 and no file left behind.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,40 @@ TEST_F(CaptureToolTest, VideoGoesThroughFfmpegOrFailsWithTheImagesWritten)
         EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
 }
 
+TEST_F(CaptureToolTest, WatchPrintsMemoryAndSpeedEveryKFramesAndAtTheLast)
+{
+    // Inflow from frame 4 on: the flow is at rest before it and moves after it.
+    const CaptureResult result =
+        RunCapture({"--frames", "8", "--watch", "3", "--keys", "X@4", "--out", scratch / "a.png"}, scratch.path);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(scratch.Entries(), (std::set<std::string>{"a.png"}));
+
+    const std::regex line(R"(frame (\d+) VmRSS (\d+) kB RssAnon (\d+) kB speed (\d+\.\d{4})\n)");
+    std::vector<int> frames;
+    std::vector<double> speeds;
+    std::ptrdiff_t read = 0;  // standard output is these lines and nothing else
+    for (std::sregex_iterator match(result.out.begin(), result.out.end(), line), end; match != end; ++match) {
+        SCOPED_TRACE(match->str());
+        EXPECT_EQ(match->position(), read) << result.out;
+        read = match->position() + match->length();
+        frames.push_back(std::stoi((*match)[1]));
+        const long total = std::stol((*match)[2]), anonymous = std::stol((*match)[3]);
+        EXPECT_GT(anonymous, 10'000);  // the lattice and the tracers alone take megabytes
+        EXPECT_LT(anonymous, total);
+        speeds.push_back(std::stod((*match)[4]));
+    }
+    EXPECT_EQ(read, static_cast<std::ptrdiff_t>(result.out.size())) << result.out;
+    // Every third frame from 0, and the last.
+    EXPECT_EQ(frames, (std::vector<int>{0, 3, 6, 7})) << result.out;
+    ASSERT_EQ(speeds.size(), 4u);
+    EXPECT_EQ(speeds[0], 0.0);
+    EXPECT_EQ(speeds[1], 0.0);
+    EXPECT_GT(speeds[2], 0.1);
+    EXPECT_LT(speeds[2], 1.0);
+    EXPECT_GT(speeds[3], 0.1);
+}
+
 struct FailureCase {
     std::vector<std::string> arguments;  // "@" stands for the scratch folder
     const char* message;
@@ -266,6 +301,7 @@ TEST_F(CaptureToolTest, FaultsAreOneLineWithExitCodeTwoAndNoFileLeft)
     std::fclose(std::fopen((scratch / "plain").c_str(), "w"));
     const FailureCase cases[] = {
         {{"--frames", "x", "--out", "@/a.png"},     "--frames takes a whole number"},
+        {{"--watch", "0", "--out", "@/a.png"},      "--watch takes a whole number from 1 to 2147483647, not \"0\""},
         {{"--out", "@/a.png", "--drag", "1:2"},     "is not FRAME:DX:DY"},
         {{"--frames", "3", "--out", "@/a.png", "--keys", "B@3"}, "lies past the last frame 2"},
         {{"--out", "@/missing/a.png"},              "cannot write \"@/missing/a.png\""},

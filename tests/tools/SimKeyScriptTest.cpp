@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "KeyScript.h"
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 #include "KeyboardFeatures.h"
 #include "SimOptions.h"
 

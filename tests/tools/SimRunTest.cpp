@@ -8,7 +8,7 @@
 
 #include "FlowMeasures.h"
 #include "FreshFeatures.h"
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 #include "SimRun.h"
 #include "SimSummary.h"
 #include "Simulation.h"

@@ -12,7 +12,7 @@
 
 #include "ExportChecks.h"
 #include "FreshFeatures.h"
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 #include "ScratchFolder.h"
 #include "SimProcess.h"
 #include "Simulation.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <limits>
 
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 #include "KeyboardFeatures.h"
 #include "Simulation.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 #include "KeyboardFeatures.h"
 #include "ScriptEntries.h"
 #include "WholeNumber.h"

@@ -1,7 +1,7 @@
 // Key and mouse messages: key state as messages are taken, and the cursor in
 // client pixels, negative outside the window while captured.
 #include "ChildProcess.h"
-#include "KeyState.h"
+#include "KeyStateSeam.h"
 #include "TestWindow.h"
 
 #include <sstream>
