@@ -38,6 +38,11 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 # Debian's patch leaves the version to the packaging, which would read it from git.
 set(GIT_VERSION 1.7.1)
+# What its checks would run to learn, and cannot run when cross-compiling:
+# Emscripten's libc++ and libc have all of it.
+foreach(feature STD_REGEX POSIX_REGEX STEADY_CLOCK THREAD_SAFETY_ATTRIBUTES)
+    set(HAVE_${feature} 1)
+endforeach()
 set(BENCHMARK_ENABLE_TESTING OFF CACHE BOOL "" FORCE)
 set(BENCHMARK_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
 set(BENCHMARK_ENABLE_WERROR OFF CACHE BOOL "" FORCE)
