@@ -33,6 +33,7 @@ web_packages=(
     nodejs               # runs emcc's passes, and the web build's tests and benchmark
     chromium             # the page tests, headless
     python3-websocket    # ... drive it over the DevTools protocol
+    python3-pil          # ... and read its screenshots
     glslang-tools        # glslangValidator checks the shaders the device composes
 )
 if [ "${1:-}" = web ]; then packages+=("${web_packages[@]}"); fi
