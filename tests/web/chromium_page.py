@@ -65,9 +65,6 @@ class StaticSite:
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    # WebAssembly compiles while it streams only when served as such.
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
-
     def log_message(self, format, *args):
         pass
 
