@@ -26,6 +26,7 @@ packages=(
     clang                # libFuzzer for the fuzz targets
     libclang-rt-14-dev   # clang's sanitizer and fuzzer runtimes
     dpkg-dev             # unpacks Debian's libspng source for the soak run's instrumented decoder
+    glslang-tools        # glslangValidator checks the device's shaders for both GL dialects offline
 )
 
 web_packages=(
@@ -34,7 +35,6 @@ web_packages=(
     chromium             # the page tests, headless
     python3-websocket    # ... drive it over the DevTools protocol
     python3-pil          # ... and read its screenshots
-    glslang-tools        # glslangValidator checks the shaders the device composes
 )
 if [ "${1:-}" = web ]; then packages+=("${web_packages[@]}"); fi
 
