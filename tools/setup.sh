@@ -25,6 +25,7 @@ packages=(
     clang                # libFuzzer for the fuzz targets
     libclang-rt-14-dev   # clang's sanitizer and fuzzer runtimes
     dpkg-dev             # unpacks Debian's libspng source for the soak run's instrumented decoder
+    glslang-tools        # checks the device's shaders for both GL dialects offline
 )
 
 missing=()
