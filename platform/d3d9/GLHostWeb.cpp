@@ -19,7 +19,7 @@ extern "C" void Direct3DPresentUnpaced9(BOOL unpaced);
 
 namespace {
 
-constexpr Win32LinkedExport Direct3D9Exports[] = {
+const Win32LinkedExport Direct3D9Exports[] = {
     {"Direct3DCreate9",         reinterpret_cast<FARPROC>(&Direct3DCreate9)},
     {"Direct3DPresentUnpaced9", reinterpret_cast<FARPROC>(&Direct3DPresentUnpaced9)},
     {nullptr,                   nullptr},
