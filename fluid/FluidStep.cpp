@@ -128,7 +128,9 @@ struct NeighbourOffsets {
 // Collides and pushes the row of cells (0 to nx - 1, y, z). Along a row the
 // set of dropped pushes changes only at the two ends, so the tests of the face
 // cells' pushes are predicted well; interior cells skip them.
+#if defined(__x86_64__)
 __attribute__((target_clones("default", "avx2", "avx512f")))
+#endif
 void CollideAndPushRow(FluidFlow& flow, int y, int z)
 {
     const int nx = flow.nx;

@@ -2,6 +2,8 @@
 // in the same order as AdvanceOne, so every particle ends with the same bits.
 // A block in which any particle fails the range test is left to AdvanceOne
 // whole, so that the random draws of respawns keep the particles' order.
+// x86-64 only; elsewhere (WebAssembly) every particle takes the portable step.
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include <bit>
@@ -149,3 +151,21 @@ bool ParticleAdvection::AdvanceEightSupported()
          mask &= mask - 1)
         RespawnWhileSolid(first + unsigned(std::countr_zero(mask)));
 }
+
+#else
+
+#include "ParticleAdvection.h"
+
+// Other processors have no such lanes: Advance takes every particle alone.
+bool ParticleAdvection::AdvanceEightSupported()
+{
+    return false;
+}
+
+void ParticleAdvection::AdvanceEight(std::uint32_t first)
+{
+    for (std::uint32_t i = first; i < first + 8; ++i)
+        AdvanceOne(i);
+}
+
+#endif
