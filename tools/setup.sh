@@ -26,7 +26,7 @@ packages=(
     clang                # libFuzzer for the fuzz targets
     libclang-rt-14-dev   # clang's sanitizer and fuzzer runtimes
     dpkg-dev             # unpacks Debian's libspng source for the soak run's instrumented decoder
-    glslang-tools        # checks the device's shaders for both GL dialects offline
+    glslang-tools        # glslangValidator checks the device's shaders for both GL dialects offline
 )
 
 web_packages=(
@@ -34,7 +34,7 @@ web_packages=(
     nodejs               # runs emcc's passes, and the web build's tests and benchmark
     chromium             # the page tests, headless
     python3-websocket    # ... drive it over the DevTools protocol
-    glslang-tools        # glslangValidator checks the shaders the device composes
+    fonts-ipafont-gothic # the page's Japanese title in the README's screenshot
 )
 if [ "${1:-}" = web ]; then packages+=("${web_packages[@]}"); fi
 
