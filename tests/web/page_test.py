@@ -261,7 +261,7 @@ class RunningPageTest(unittest.TestCase):
         width, height = b.evaluate('[canvas.clientWidth, canvas.clientHeight]')
         self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
 
-    def test_overlay_is_the_images_texels_exactly(self):
+    def test_picture_has_the_scenes_colours_and_the_overlays_texels_as_natively(self):
         b = self.browser
         b.wait_frames(2)
         address = b.probe('back_buffer')
@@ -273,6 +273,25 @@ class RunningPageTest(unittest.TestCase):
             ' text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));'
             ' return btoa(text); })()' % (address, address + size)))
         self.assertEqual(len(picture), size)
+        # As the desktop test counts them (tests/app/ProgramPictureTest.cpp), in
+        # A8R8G8B8: the background, the floor grid's peach and the x axis's red
+        # blended over it (red, green and blue within 2, for rounding), the
+        # tank's opaque edges. The
+        # vertex colours reach WebGL 2 as R, G, B, A bytes swizzled back in the
+        # shader; a missed swizzle swaps red and blue here.
+        pixels = [int.from_bytes(picture[i:i + 4], 'little') for i in range(0, size, 4)]
+
+        def near(pixel, colour):
+            return all(abs((pixel >> s & 0xFF) - (colour >> s & 0xFF)) <= 2 for s in (0, 8, 16))
+
+        self.assertGreater(pixels.count(0xff404040), CLIENT_WIDTH * CLIENT_HEIGHT // 4)
+        self.assertGreater(sum(1 for p in pixels if near(p, 0xff706054)), 500)
+        self.assertGreater(sum(1 for p in pixels if near(p, 0xffb8504a)), 50)
+        # The overlay's badges share the tank's colour: its edges are counted
+        # outside the overlay.
+        edges = sum(1 for i, p in enumerate(pixels) if p == 0xff90e0ff and not (
+            i % CLIENT_WIDTH >= OVERLAY_LEFT and i // CLIENT_WIDTH >= OVERLAY_TOP))
+        self.assertGreater(edges, 300)
         width, height, rows = overlay_rgba(OVERLAY_PNG)
         self.assertEqual((width, height), (448, 128))
         opaque = 0
@@ -313,9 +332,11 @@ class RunningPageTest(unittest.TestCase):
 
     def test_buttons_press_the_keys(self):
         b = self.browser
-        x, y, _ = b.element_center("#buttons button[data-key='b']")
-        b.mouse('mousePressed', x, y, 1)
-        b.mouse('mouseReleased', x, y, 0)  # a quick tap: the page holds the key two frames
+        # The quickest tap there is: down and up in one task of the page. The
+        # page holds the key for two frames, or the program would not see it.
+        b.evaluate("(() => { const button = document.querySelector('#buttons button[data-key=\"b\"]');"
+                   " for (const type of ['pointerdown', 'pointerup'])"
+                   " button.dispatchEvent(new PointerEvent(type, {bubbles: true})); })()")
         b.wait_for(lambda: b.probe('switches') & 8, 'the sphere to come')
         self.assertEqual(b.probe('cell_solid', 17, 15, 7), 1)
 
