@@ -34,6 +34,7 @@ web_packages=(
     nodejs               # runs emcc's passes, and the web build's tests and benchmark
     chromium             # the page tests, headless
     python3-websocket    # ... drive it over the DevTools protocol
+    python3-pil          # ... and read its screenshots
     fonts-ipafont-gothic # the page's Japanese title in the README's screenshot
 )
 if [ "${1:-}" = web ]; then packages+=("${web_packages[@]}"); fi
