@@ -620,13 +620,13 @@ bool GLDevice9::DrawStreamedIndices(GLenum mode, const unsigned char* indices, s
     // WebGL 2 has no base vertex: the indices are moved onto the streamed
     // vertices here, widened because the sum may pass 65 535 (indexed draws are
     // a few small ones a frame).
-    std::vector<GLuint> rebased(indexCount);
+    rebasedIndices.resize(indexCount);  // keeps its storage: frames allocate nothing once warm
     for (std::uint64_t i = 0; i < indexCount; ++i) {
         WORD index = 0;
         std::memcpy(&index, indices + 2 * i, sizeof index);
-        rebased[i] = static_cast<GLuint>(index + baseVertex);
+        rebasedIndices[i] = static_cast<GLuint>(index + baseVertex);
     }
-    if (!indexStream->Upload(rebased.data(), indexCount * sizeof(GLuint), sizeof(GLuint), &offset))
+    if (!indexStream->Upload(rebasedIndices.data(), indexCount * sizeof(GLuint), sizeof(GLuint), &offset))
         return false;
     glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
 #else

@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GLDeviceObject;
 class GLSurface9;
@@ -153,6 +154,7 @@ private:
     GLuint vertexArray = 0;
     std::unique_ptr<GLStreamBuffer> vertexStream;
     std::unique_ptr<GLStreamBuffer> indexStream;
+    std::vector<GLuint> rebasedIndices;  // WebGL 2's indices with the base vertex added (DrawStreamedIndices)
     const GLVertexDeclaration9* attributesDeclaration = nullptr;  // what the attributes point at
     UINT attributesStride = 0;
 };
