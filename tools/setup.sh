@@ -35,6 +35,7 @@ web_packages=(
     chromium             # the page tests, headless
     python3-websocket    # ... drive it over the DevTools protocol
     python3-pil          # ... and read its screenshots
+    fonts-ipafont-gothic # the page's Japanese title in the README's screenshot
 )
 if [ "${1:-}" = web ]; then packages+=("${web_packages[@]}"); fi
 

@@ -2,7 +2,7 @@
 // first draw of a pair, kept until either shader goes.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 #include <cstdint>
 #include <map>

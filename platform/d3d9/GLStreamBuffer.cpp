@@ -37,6 +37,10 @@ bool GLStreamBuffer::Upload(const void* data, std::size_t size, std::size_t alig
         capacity = wanted;
         start = 0;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 maps no buffers.
+    glBufferSubData(target, static_cast<GLintptr>(start), static_cast<GLsizeiptr>(size), data);
+#else
     void* mapped = glMapBufferRange(target, static_cast<GLintptr>(start), static_cast<GLsizeiptr>(size),
                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (mapped == nullptr)
@@ -44,6 +48,7 @@ bool GLStreamBuffer::Upload(const void* data, std::size_t size, std::size_t alig
     std::memcpy(mapped, data, size);
     if (glUnmapBuffer(target) != GL_TRUE)
         return false;
+#endif
     next = start + size;
     *offset = start;
     return true;

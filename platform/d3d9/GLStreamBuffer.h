@@ -6,7 +6,7 @@
 // half of it.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 #include <cstddef>
 
