@@ -560,10 +560,14 @@ bool GLDevice9::StreamVertices(const void* vertices, std::uint64_t vertexCount, 
     std::size_t offset = 0;
     if (!vertexStream->Upload(vertices, vertexCount * stride, stride, &offset))
         return false;
-    if (attributesDeclaration != declaration || attributesStride != stride) {
+    // Only the elements the program reads are fetched: the rest stay disabled.
+    const unsigned inputs = currentProgram->activeInputs;
+    if (attributesDeclaration != declaration || attributesStride != stride || attributesInputs != inputs) {
         for (GLuint location = 0; location < std::size(VertexInputs); ++location)
             glDisableVertexAttribArray(location);
         for (const GLVertexAttribute& attribute : declaration->Attributes()) {
+            if ((inputs & (1u << attribute.location)) == 0)
+                continue;
             glEnableVertexAttribArray(attribute.location);
             glVertexAttribPointer(attribute.location, attribute.format.size, attribute.format.type,
                                   attribute.format.normalized, static_cast<GLsizei>(stride),
@@ -571,6 +575,7 @@ bool GLDevice9::StreamVertices(const void* vertices, std::uint64_t vertexCount, 
         }
         attributesDeclaration = declaration;
         attributesStride = stride;
+        attributesInputs = inputs;
     }
     *firstVertex = static_cast<GLint>(offset / stride);
     return true;
