@@ -11,9 +11,11 @@
 #include "GLSurface9.h"
 #include "GLTexture9.h"
 #include "GLVertexDeclaration9.h"
+#include "HeapSettings.h"
 #include "VertexInputs.h"
 #include "Win32Sdl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -25,6 +27,9 @@ namespace {
 // 5.2 MB) three times over before the ring wraps; indices are few.
 constexpr std::size_t VertexStreamBytes = 16u << 20;
 constexpr std::size_t IndexStreamBytes  = 256u << 10;
+
+// Vertices of a line list drawn between two flushes (an even number).
+constexpr GLsizei FlushedPieceVertices = 32768;
 
 }  // namespace
 
@@ -72,6 +77,7 @@ GLDevice9* GLDevice9::Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT
     }
     device->presentationInterval = parameters.PresentationInterval;
     device->ChoosePacing(sdlWindow);
+    KeepHeapForFrames();
     return device;
 }
 
@@ -615,7 +621,17 @@ HRESULT GLDevice9::DrawPrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
     if (!MakeContextCurrent() || !PrepareProgram() ||
         !StreamVertices(pVertexStreamZeroData, vertexCount, VertexStreamZeroStride, &first))
         return D3DERR_INVALIDCALL;
-    glDrawArrays(mode, first, static_cast<GLsizei>(vertexCount));
+    // A large list is drawn in pieces with a flush after each but the last: a
+    // software rasteriser starts on a piece while the next is being set up,
+    // rather than once the whole frame is. Lists only, so that no primitive is
+    // split and the pieces draw what the whole would, in the same order.
+    const GLsizei listVertices = static_cast<GLsizei>(vertexCount);
+    const GLsizei piece = mode == GL_LINES ? FlushedPieceVertices : listVertices;
+    for (GLsizei start = 0; start < listVertices; start += piece) {
+        glDrawArrays(mode, first + start, std::min(piece, listVertices - start));
+        if (start + piece < listVertices)
+            glFlush();
+    }
     CheckGLErrors("IDirect3DDevice9::DrawPrimitiveUP");
     return D3D_OK;
 }
