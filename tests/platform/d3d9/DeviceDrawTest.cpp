@@ -398,6 +398,41 @@ void main()
     }
 }
 
+// A line list longer than the device draws between two flushes: every line is
+// drawn once, in its place, the last and partial piece too. Each line covers one
+// pixel of its own, 400 to a row, so a line dropped, drawn twice in another's
+// place or shifted leaves a pixel of the background.
+TEST_F(DeviceDrawTest, LongLineListShowsEveryLine)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    constexpr int LineCount = 70001;
+    constexpr int RowLength = 400;
+    const D3DCOLOR color = 0xffe0c020;
+    const auto rowOf = [](int line) { return 2 + 2 * (line / RowLength); };
+    const auto columnOf = [](int line) { return 100 + line % RowLength; };
+    std::vector<TestVertex> lines;
+    for (int i = 0; i < LineCount; ++i) {
+        const auto x = static_cast<float>(columnOf(i));
+        const auto y = static_cast<float>(rowOf(i));
+        lines.push_back({{x, y, 0.5f, 1}, color, {}, 0, {}});
+        lines.push_back({{x + 1, y, 0.5f, 1}, color, {}, 0, {}});
+    }
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, LineCount, lines.data(), sizeof(TestVertex)), D3D_OK);
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    ASSERT_EQ(pixels.size(), 640u * 480u);
+    int missing = 0;
+    int firstMissing = -1;
+    for (int i = 0; i < LineCount; ++i) {
+        if (Pixel(pixels, columnOf(i), rowOf(i)) != color && missing++ == 0)
+            firstMissing = i;
+    }
+    EXPECT_EQ(missing, 0) << "lines not drawn, the first " << firstMissing;
+    EXPECT_EQ(Pixel(pixels, columnOf(LineCount - 1) + 1, rowOf(LineCount - 1)), Background) << "past the last line";
+    EXPECT_EQ(Pixel(pixels, 300, rowOf(0) + 1), Background) << "between the rows";
+}
+
 TEST_F(DeviceDrawTest, IndexedLineListDrawsTheIndexedEdges)
 {
     CreateDevice();
