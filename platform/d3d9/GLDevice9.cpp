@@ -13,6 +13,7 @@
 #include "GLVertexDeclaration9.h"
 #include "VertexInputs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -24,6 +25,9 @@ namespace {
 // 5.2 MB) three times over before the ring wraps; indices are few.
 constexpr std::size_t VertexStreamBytes = 16u << 20;
 constexpr std::size_t IndexStreamBytes  = 256u << 10;
+
+// Vertices of a line list drawn between two flushes (an even number).
+constexpr GLsizei FlushedPieceVertices = 32768;
 
 }  // namespace
 
@@ -521,10 +525,14 @@ bool GLDevice9::StreamVertices(const void* vertices, std::uint64_t vertexCount, 
     std::size_t offset = 0;
     if (!vertexStream->Upload(vertices, vertexCount * stride, stride, &offset))
         return false;
-    if (attributesDeclaration != declaration || attributesStride != stride) {
+    // Only the elements the program reads are fetched: the rest stay disabled.
+    const unsigned inputs = currentProgram->activeInputs;
+    if (attributesDeclaration != declaration || attributesStride != stride || attributesInputs != inputs) {
         for (GLuint location = 0; location < std::size(VertexInputs); ++location)
             glDisableVertexAttribArray(location);
         for (const GLVertexAttribute& attribute : declaration->Attributes()) {
+            if ((inputs & (1u << attribute.location)) == 0)
+                continue;
             glEnableVertexAttribArray(attribute.location);
             glVertexAttribPointer(attribute.location, attribute.format.size, attribute.format.type,
                                   attribute.format.normalized, static_cast<GLsizei>(stride),
@@ -532,6 +540,7 @@ bool GLDevice9::StreamVertices(const void* vertices, std::uint64_t vertexCount, 
         }
         attributesDeclaration = declaration;
         attributesStride = stride;
+        attributesInputs = inputs;
     }
     *firstVertex = static_cast<GLint>(offset / stride);
     return true;
@@ -571,7 +580,17 @@ HRESULT GLDevice9::DrawPrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
     if (!MakeContextCurrent() || !PrepareProgram() ||
         !StreamVertices(pVertexStreamZeroData, vertexCount, VertexStreamZeroStride, &first))
         return D3DERR_INVALIDCALL;
-    glDrawArrays(mode, first, static_cast<GLsizei>(vertexCount));
+    // A large list is drawn in pieces with a flush after each but the last: a
+    // software rasteriser starts on a piece while the next is being set up,
+    // rather than once the whole frame is. Lists only, so that no primitive is
+    // split and the pieces draw what the whole would, in the same order.
+    const GLsizei listVertices = static_cast<GLsizei>(vertexCount);
+    const GLsizei piece = mode == GL_LINES ? FlushedPieceVertices : listVertices;
+    for (GLsizei start = 0; start < listVertices; start += piece) {
+        glDrawArrays(mode, first + start, std::min(piece, listVertices - start));
+        if (start + piece < listVertices)
+            glFlush();
+    }
     CheckGLErrors("IDirect3DDevice9::DrawPrimitiveUP");
     return D3D_OK;
 }

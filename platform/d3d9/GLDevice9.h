@@ -102,8 +102,8 @@ private:
     HRESULT DrawPrimitives(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
     HRESULT DrawIndexedPrimitives(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount, UINT primitiveCount,
                                   const void* indices, D3DFORMAT indexFormat, const void* vertices, UINT stride);
-    // Streams the vertices and points the attributes at them; *firstVertex is
-    // where they start in the stream buffer.
+    // Streams the vertices and points the attributes the current program reads
+    // at them; *firstVertex is where they start in the stream buffer.
     bool StreamVertices(const void* vertices, std::uint64_t vertexCount, UINT stride, GLint* firstVertex);
     // Streams 16-bit indices and draws them, each index + baseVertex naming a
     // vertex of the vertex stream.
@@ -157,4 +157,5 @@ private:
     std::vector<GLuint> rebasedIndices;  // WebGL 2's indices with the base vertex added (DrawStreamedIndices)
     const GLVertexDeclaration9* attributesDeclaration = nullptr;  // what the attributes point at
     UINT attributesStride = 0;
+    unsigned attributesInputs = 0;  // the program's active inputs as the attributes were pointed
 };

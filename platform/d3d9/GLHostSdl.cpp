@@ -1,6 +1,7 @@
 // The device's host on the desktop: SDL2 video and OpenGL 3.3 core contexts.
 #include "GLApi.h"
 #include "GLHost.h"
+#include "HeapSettings.h"
 #include "PresentPacer.h"
 #include "Win32Sdl.h"
 
@@ -155,6 +156,7 @@ std::unique_ptr<GLHostContext> GLHostContext::Create(HWND window, UINT presentat
         return nullptr;
     }
     host->state = std::move(state);
+    KeepHeapForFrames();
     return host;
 }
 

@@ -53,6 +53,11 @@
 //   default pool. Draws: line lists and triangle strips, 16-bit indices, which
 //   must lie within the vertices handed over.
 // - D3DCAPS9 and D3DADAPTER_IDENTIFIER9 hold only the fields listed.
+// - Creating a device raises glibc's heap trim threshold, top pad and mmap
+//   threshold for the whole process (HeapSettings.h), so that the software
+//   rasteriser's per-frame memory is not given back and faulted in again every
+//   frame; each one the user set through glibc's own environment variable or
+//   GLIBC_TUNABLES is left as the user chose it.
 // - No C++ exception leaves a call: one whose memory cannot be had returns
 //   E_OUTOFMEMORY and leaves nothing behind (AllocationPolicy.h).
 // - Interfaces are C++ abstract classes counted through AddRef/Release; there is
