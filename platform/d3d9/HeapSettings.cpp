@@ -33,6 +33,10 @@ bool ChosenByUser(const HeapSetting& setting)
 
 void KeepHeapForFrames()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator takes no glibc settings.
+    return;
+#endif
     for (const HeapSetting& setting : HeapSettings)
         if (!ChosenByUser(setting))
             mallopt(setting.parameter, setting.value);
