@@ -2,6 +2,8 @@
 #include "SceneGeometry.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 SceneVertex StreakVertices[2 * ParticleAdvection::ParticleCount];
 
@@ -19,19 +21,35 @@ constexpr float StreakTailShift = 0.06f;
 
 }  // namespace
 
+// Each particle's two vertices are built in registers and written as five
+// 16-byte stores, straight from the particle arrays: the same arithmetic, lane
+// for lane, as ColoredVertex of the shifted coordinates. Plain stores, not
+// non-temporal ones: the device reads the array right after.
 std::uint32_t BuildStreakVertices(const ParticleAdvection& particles)
 {
+    using Floats = float __attribute__((vector_size(16)));
+    using Bits = std::uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(SceneVertex) * 2 == 5 * sizeof(Floats));
     const std::uint32_t count = std::min(particles.count, ParticleAdvection::ParticleCount);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const ParticlePosition& head = particles.positions[i];
-        const ParticlePosition& tail = particles.previousPositions[i];
-        const D3DCOLOR color = particles.colors[i];
-        StreakVertices[2 * i] = ColoredVertex((head.x - GridOriginX) * SceneUnitsPerCell,
-                                              (head.y - GridOriginY) * SceneUnitsPerCell,
-                                              (head.z - GridOriginZ) * SceneUnitsPerCell, color);
-        StreakVertices[2 * i + 1] = ColoredVertex((tail.x - GridOriginX + StreakTailShift) * SceneUnitsPerCell,
-                                                  (tail.y - GridOriginY + StreakTailShift) * SceneUnitsPerCell,
-                                                  (tail.z - GridOriginZ + StreakTailShift) * SceneUnitsPerCell, color);
+    const Floats origin = {GridOriginX, GridOriginY, GridOriginZ, 0.0f};
+    const Bits one = {std::bit_cast<std::uint32_t>(1.0f), 0, 0, 0};
+    auto* out = reinterpret_cast<unsigned char*>(StreakVertices);
+    for (std::uint32_t i = 0; i < count; ++i, out += 2 * sizeof(SceneVertex)) {
+        Floats head, tail;
+        std::memcpy(&head, &particles.positions[i], sizeof head);
+        std::memcpy(&tail, &particles.previousPositions[i], sizeof tail);
+        const Bits headBits = Bits((head - origin) * SceneUnitsPerCell);
+        const Bits tailBits = Bits((tail - origin + StreakTailShift) * SceneUnitsPerCell);
+        const Bits color = {particles.colors[i], 0, 0, 0};
+        // Vertex 2i: position, color0, texCoord0, color1, texCoord1; then vertex 2i + 1.
+        const Bits pieces[5] = {
+            __builtin_shufflevector(headBits, one, 0, 1, 2, 4),
+            color,
+            __builtin_shufflevector(tailBits, one, 5, 6, 0, 1),
+            __builtin_shufflevector(tailBits, __builtin_shufflevector(one, color, 0, 4, 1, 2), 2, 4, 5, 6),
+            Bits{},
+        };
+        std::memcpy(out, pieces, sizeof pieces);
     }
     return count;
 }
