@@ -347,6 +347,45 @@ TEST_F(ParticleAdvectionTest, LanesGiveTheSameBitsAsOneParticleAtATime)
     }
 }
 
+// Blocks of sixteen in lanes against the same particles one at a time: the
+// second block of each pair has a particle outside the interior in each of its
+// halves, which sends both halves one particle at a time.
+TEST_F(ParticleAdvectionTest, SixteenLanesGiveTheSameBitsAsOneParticleAtATime)
+{
+    std::uint32_t state = 54321;
+    const auto next = [&state](float low, float high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * float(state >> 8) / float(1u << 24);
+    };
+    // Fast cells, so that most steps are clamped and some are not.
+    for (int i = 0; i < FluidFlow::CellCount; ++i)
+        grid.velocityField[i] = {next(-0.06f, 0.06f), next(-0.06f, 0.06f), next(-0.06f, 0.06f), 0.0f};
+    constexpr std::uint32_t Pairs = 64;
+    for (std::uint32_t pair = 0; pair < Pairs; ++pair) {
+        const std::uint32_t lanes = 32 * pair, oneByOne = lanes + 16;
+        for (std::uint32_t k = 0; k < 16; ++k) {
+            tracer.positions[lanes + k] = {next(6.0f, 18.0f), next(6.0f, 18.0f), next(6.0f, 18.0f), 0.0f};
+            tracer.positions[oneByOne + k] = tracer.positions[lanes + k];
+        }
+        tracer.positions[oneByOne].x = -3.0f;
+        tracer.positions[oneByOne + 8].y = 30.0f;
+    }
+    tracer.Advance();
+    for (std::uint32_t pair = 0; pair < Pairs; ++pair) {
+        for (std::uint32_t k = 1; k < 16; ++k) {
+            if (k == 8)
+                continue;
+            const std::uint32_t lane = 32 * pair + k, one = lane + 16;
+            for (auto member : {&ParticlePosition::x, &ParticlePosition::y, &ParticlePosition::z}) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(tracer.positions[lane].*member),
+                          std::bit_cast<std::uint32_t>(tracer.positions[one].*member)) << "particle " << lane;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(tracer.previousPositions[lane].*member),
+                          std::bit_cast<std::uint32_t>(tracer.previousPositions[one].*member)) << "particle " << lane;
+            }
+        }
+    }
+}
+
 TEST_F(ParticleAdvectionTest, ScatterPlacesAndColoursButLeavesPreviousPositions)
 {
     tracer.Advance();  // sets every previous position
