@@ -128,7 +128,15 @@ struct NeighbourOffsets {
 // Collides and pushes the row of cells (0 to nx - 1, y, z). Along a row the
 // set of dropped pushes changes only at the two ends, so the tests of the face
 // cells' pushes are predicted well; interior cells skip them.
-__attribute__((target_clones("default", "avx2", "avx512f")))
+// x86 builds carry a clone for each vector width; other targets build the
+// portable code alone.
+#if defined(__x86_64__)
+#define CLONED_FOR_VECTOR_WIDTHS __attribute__((target_clones("default", "avx2", "avx512f")))
+#else
+#define CLONED_FOR_VECTOR_WIDTHS
+#endif
+
+CLONED_FOR_VECTOR_WIDTHS
 void CollideAndPushRow(FluidFlow& flow, int y, int z)
 {
     const int nx = flow.nx;
