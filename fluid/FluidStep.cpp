@@ -158,6 +158,8 @@ void CollideAndPushRow(FluidFlow& flow, int y, int z)
     LatticeCell* const next = flow.nextCells + first;
     float* const density = flow.densityField + first;
     VelocityEntry* const velocity = flow.velocityField + first;
+    // Always inlined: out of line, the lambda would be compiled once, without
+    // the clone's vector width.
     const auto finish = [&](int x, const CellState& state) __attribute__((always_inline)) {
         density[x] = FinishCollision(cells[x], state, velocity[x]);
         const std::uint32_t kept = rowKept & StaysOnGrid.masks[0][Where(x, nx)];
