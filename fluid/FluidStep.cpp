@@ -5,8 +5,9 @@
 // Speed: the step runs row by row in a function compiled for AVX2 and AVX-512
 // beside the portable version, picked at load time. Interior cells have all 26
 // neighbours on the grid, so their pushes need no bound tests and go to fixed
-// offsets; face cells test theirs, unrolled with the same fixed offsets. Collide and StreamCell, the per-cell
-// operations, share this code and give the same bits.
+// offsets; face cells test theirs, unrolled with the same fixed offsets.
+// Collide and StreamCell, the per-cell operations, share this code and give
+// the same bits.
 #include "FluidFlow.h"
 
 #include <cstdint>
@@ -167,7 +168,7 @@ void CollideAndPushRow(FluidFlow& flow, int y, int z)
             PushInterior(cells[x].populations, next[x].populations, std::make_index_sequence<LatticeDirectionCount>());
         } else if (fullSize) {
             PushFaceCell(cells[x].populations, next[x].populations, kept,
-                             std::make_index_sequence<LatticeDirectionCount>());
+                         std::make_index_sequence<LatticeDirectionCount>());
         } else {
             PushKept(cells[x].populations, next + x, offsets, kept);
         }
