@@ -2,7 +2,6 @@
 #include "SceneGeometry.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 SceneVertex StreakVertices[2 * ParticleAdvection::ParticleCount];
@@ -37,7 +36,8 @@ std::uint32_t BuildStreakVertices(const ParticleAdvection& particles)
     alignas(64) Bits chunk[5 * ChunkParticles];
     const std::uint32_t count = std::min(particles.count, ParticleAdvection::ParticleCount);
     const Floats origin = {GridOriginX, GridOriginY, GridOriginZ, 0.0f};
-    const Bits one = {std::bit_cast<std::uint32_t>(1.0f), 0, 0, 0};
+    // __builtin_bit_cast: the browser build's standard library has no std::bit_cast.
+    const Bits one = {__builtin_bit_cast(std::uint32_t, 1.0f), 0, 0, 0};
     for (std::uint32_t start = 0; start < count; start += ChunkParticles) {
         const std::uint32_t end = std::min(count, start + ChunkParticles);
         Bits* pieces = chunk;

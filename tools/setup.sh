@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages tankflow builds, runs and tests with, when any is missing.
-# Used by both README commands and by CI; safe to run again.
+# Used by both README commands and by CI; safe to run again. `tools/setup.sh web`
+# adds what the web build and its tests need.
 set -euo pipefail
 
 packages=(
@@ -25,7 +26,18 @@ packages=(
     clang                # libFuzzer for the fuzz targets
     libclang-rt-14-dev   # clang's sanitizer and fuzzer runtimes
     dpkg-dev             # unpacks Debian's libspng source for the soak run's instrumented decoder
+    glslang-tools        # glslangValidator checks the device's shaders for both GL dialects offline
 )
+
+web_packages=(
+    emscripten           # the C++ compiler to WebAssembly, with its prebuilt system libraries
+    nodejs               # runs emcc's passes, and the web build's tests and benchmark
+    chromium             # the page tests, headless
+    python3-websocket    # ... drive it over the DevTools protocol
+    python3-pil          # ... and read its screenshots
+    fonts-ipafont-gothic # the page's Japanese title in the README's screenshot
+)
+if [ "${1:-}" = web ]; then packages+=("${web_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -23,19 +23,10 @@ out=${SOAK_OUT:-$root/build/soak}
 mkdir -p "$out"
 tools/setup.sh
 
-# Debian's libspng source at the version Debian 12 ships, fetched through a
-# source list of our own so that the machine's apt configuration stays as it is.
-spng_version=0.7.3-3
-deps=$root/build/deps
+# Debian's libspng source, unpacked in build/deps by the fetcher the web build uses.
+source tools/deps.sh
 fetch_spng() {
-    [ -f "$deps/libspng-${spng_version%-*}/spng/spng.c" ] && return 0
-    local apt=$deps/apt
-    mkdir -p "$apt/lists/partial"
-    printf 'deb-src http://deb.debian.org/debian bookworm main\n' >"$apt/sources.list"
-    local options=(-q -o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-                   -o "Dir::State::Lists=$apt/lists" -o Debug::NoLocking=1)
-    apt-get "${options[@]}" update >&2
-    (cd "$deps" && apt-get "${options[@]}" source "libspng=$spng_version" >&2)
+    fetch_debian_source libspng 0.7.3-3 libspng-0.7.3
 }
 
 # "files bytes" of a folder's inputs.
@@ -68,7 +59,7 @@ fuzz_target() {
 
 soak_fuzz() {
     if fetch_spng; then
-        cmake --preset fuzz -DTANKFLOW_SPNG_SOURCE="$deps/libspng-${spng_version%-*}" >/dev/null
+        cmake --preset fuzz -DTANKFLOW_SPNG_SOURCE="$deps/libspng-0.7.3" >/dev/null
     else
         echo "soak: Debian's libspng source could not be fetched; the PNG target runs uninstrumented" >&2
         cmake --preset fuzz >/dev/null

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every test in
-# the release preset and again in the sanitize preset, and runs the fuzz targets
-# for a bounded time. Each test that needs a display starts an Xvfb server of its
+# the release preset and again in the sanitize preset, runs the fuzz targets for
+# a bounded time, and builds the web version with its tests (under node and in
+# headless Chromium). Each test that needs a display starts an Xvfb server of its
 # own, so the tests run two at a time without seeing each other's windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+tools/setup.sh web
+tools/deps.sh web
 
-presets=(release sanitize fuzz)
+presets=(release sanitize fuzz web-test)
 
 for preset in "${presets[@]}"; do
     echo "== $preset" >&2

@@ -1,6 +1,8 @@
 // Direct3D 9 values to their GL counterparts.
 #include "D3D9ToGL.h"
 
+#include "GLPixelFormat.h"
+
 bool BlendFactorToGL(DWORD blend, GLenum* factor)
 {
     switch (blend) {
@@ -48,7 +50,7 @@ bool DeclTypeToGL(BYTE declType, GLAttributeFormat* format)
     switch (declType) {
     case D3DDECLTYPE_FLOAT2:   *format = {2,       GL_FLOAT,         GL_FALSE, 8};  return true;
     case D3DDECLTYPE_FLOAT4:   *format = {4,       GL_FLOAT,         GL_FALSE, 16}; return true;
-    case D3DDECLTYPE_D3DCOLOR: *format = {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,  4};  return true;
+    case D3DDECLTYPE_D3DCOLOR: *format = {ColorAttributeSize, GL_UNSIGNED_BYTE, GL_TRUE, 4};  return true;
     default:                                                                        return false;
     }
 }

@@ -3,7 +3,7 @@
 
 #include "d3d9.h"
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 #include <cstdint>
 
@@ -21,7 +21,7 @@ bool CullModeToGL(DWORD cull, bool* enable, GLenum* face);
 // false for a type the device does not draw.
 bool PrimitiveToGL(D3DPRIMITIVETYPE type, UINT count, GLenum* mode, std::uint64_t* vertexCount);
 
-// A declaration element type: GL component count (GL_BGRA for D3DCOLOR), type,
+// A declaration element type: GL component count (ColorAttributeSize for D3DCOLOR), type,
 // normalisation and size in bytes; false when unknown.
 struct GLAttributeFormat {
     GLint     size;

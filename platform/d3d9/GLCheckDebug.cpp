@@ -2,7 +2,7 @@
 // Direct3D call that caused it.
 #include "GLCheck.h"
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 #include <cstdio>
 

@@ -3,6 +3,7 @@
 
 #include "GLCheck.h"
 #include "GLDevice9.h"
+#include "GLPixelFormat.h"
 
 #include <algorithm>
 #include <new>
@@ -19,8 +20,8 @@ GLCubeTexture9::GLCubeTexture9(GLDevice9& device, UINT edgeLength, GLuint depthR
     const auto edge = static_cast<GLsizei>(edgeLength);
     // GL's cube face targets follow +X, −X, +Y, −Y, +Z, −Z, Direct3D's order.
     for (GLenum face = 0; face < faces.size(); ++face) {
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, edge, edge, 0, GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, edge, edge, 0, ArgbPixelFormat,
+                     ArgbPixelType, nullptr);
     }
     for (GLenum face = 0; face < faces.size(); ++face) {
         faces[face] = new (std::nothrow) GLSurface9(device, 0, this, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, name,

@@ -5,7 +5,7 @@
 #include "GLDeviceObject.h"
 #include "GLSurface9.h"
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 #include <array>
 

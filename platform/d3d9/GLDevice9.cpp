@@ -1,23 +1,23 @@
-// The device, on one OpenGL 3.3 core context made on the application's window.
+// The device, on one GL context made on the application's window.
 #include "GLDevice9.h"
 
 #include "AllocationPolicy.h"
 #include "D3D9ToGL.h"
 #include "GLCheck.h"
-#include "GLContext.h"
 #include "GLCubeTexture9.h"
+#include "GLHost.h"
 #include "GLSLCompiler.h"
 #include "GLShader9.h"
 #include "GLSurface9.h"
 #include "GLTexture9.h"
 #include "GLVertexDeclaration9.h"
 #include "VertexInputs.h"
-#include "Win32Sdl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,29 +26,23 @@ namespace {
 constexpr std::size_t VertexStreamBytes = 16u << 20;
 constexpr std::size_t IndexStreamBytes  = 256u << 10;
 
+// Vertices of a line list drawn between two flushes (an even number).
+constexpr GLsizei FlushedPieceVertices = 32768;
+
 }  // namespace
 
 GLDevice9* GLDevice9::Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters,
                              HRESULT* result)
 {
-    SDL_Window* sdlWindow = GetSdlWindow(window);
-    if (sdlWindow == nullptr) {
+    int width = 0;
+    int height = 0;
+    if (!GLWindowSize(window, &width, &height)) {
         *result = D3DERR_INVALIDCALL;
         return nullptr;
     }
-    SDL_GLContext context = CreateGL33Context(sdlWindow);
-    if (context == nullptr) {
-        *result = D3DERR_NOTAVAILABLE;
-        return nullptr;
-    }
-    // Made now, not when the application's window goes: SDL unloads the GL
-    // library with its last GL window, and under EGL (the offscreen driver) that
-    // ends the display and every context on it before the device is released.
-    SDL_Window* fallbackWindow = CreateHiddenGLWindow();
-    if (fallbackWindow == nullptr || !MakeGLCurrent(sdlWindow, context)) {
-        SDL_GL_DeleteContext(context);
-        if (fallbackWindow != nullptr)
-            SDL_DestroyWindow(fallbackWindow);
+    std::unique_ptr<GLHostContext> host =
+        GLHostContext::Create(window, parameters.PresentationInterval, presentUnpaced);
+    if (host == nullptr) {
         *result = D3DERR_NOTAVAILABLE;
         return nullptr;
     }
@@ -56,27 +50,22 @@ GLDevice9* GLDevice9::Create(IDirect3D9* direct3d, HWND window, const D3DPRESENT
     // anything; the stream buffers are checked here.
     GLDevice9* device = nullptr;
     *result = OutOfMemoryOnBadAlloc([&] {
-        device = new GLDevice9(direct3d, window, context, fallbackWindow);
+        device = new GLDevice9(direct3d, std::move(host));
         return D3D_OK;
     });
-    if (device == nullptr) {
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(fallbackWindow);
+    if (device == nullptr)
         return nullptr;
-    }
     *result = device->vertexStream == nullptr || device->indexStream == nullptr ? E_OUTOFMEMORY
                                                                                 : device->CreateBackBuffer(parameters);
     if (*result != D3D_OK) {
         device->Release();
         return nullptr;
     }
-    device->presentationInterval = parameters.PresentationInterval;
-    device->ChoosePacing(sdlWindow);
     return device;
 }
 
-GLDevice9::GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context, SDL_Window* fallbackWindow)
-    : direct3d(direct3d), window(window), context(context), fallbackWindow(fallbackWindow),
+GLDevice9::GLDevice9(IDirect3D9* direct3d, std::unique_ptr<GLHostContext> host)
+    : direct3d(direct3d), host(std::move(host)),
       vertexConstants(VertexShaderConstants),
       pixelConstants(PixelShaderConstants)
 {
@@ -109,8 +98,7 @@ GLDevice9::~GLDevice9()
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteRenderbuffers(1, &backBufferColor);
     glDeleteRenderbuffers(1, &depthBuffer);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(fallbackWindow);
+    host.reset();
     direct3d->Release();
 }
 
@@ -139,7 +127,7 @@ HRESULT GLDevice9::CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters)
     SetDefaultStates(depthBuffer != 0);
     // A new back buffer is black, its depth at the far plane, rather than undefined.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
+    ClearDepthGL(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     CheckGLErrors("IDirect3D9::CreateDevice");
     return D3D_OK;
@@ -162,26 +150,9 @@ void GLDevice9::SetDefaultStates(bool depthBufferPresent)
     glDisable(GL_DITHER);
 }
 
-void GLDevice9::ChoosePacing(SDL_Window* sdlWindow)
-{
-    pacedUnpaced = presentUnpaced;
-    if (presentUnpaced || presentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE) {
-        SDL_GL_SetSwapInterval(0);
-        pacer = PresentPacer(PresentPacer::Mode::Unpaced, 0);
-        return;
-    }
-    const bool swapWaits = SDL_GL_SetSwapInterval(1) == 0;
-    SDL_DisplayMode display{};
-    const int displayIndex = SDL_GetWindowDisplayIndex(sdlWindow);
-    const int refreshRate =
-        displayIndex >= 0 && SDL_GetCurrentDisplayMode(displayIndex, &display) == 0 ? display.refresh_rate : 0;
-    pacer = PresentPacer(swapWaits ? PresentPacer::Mode::SwapWaits : PresentPacer::Mode::Paced, refreshRate);
-}
-
 bool GLDevice9::MakeContextCurrent()
 {
-    SDL_Window* sdlWindow = GetSdlWindow(window);
-    return MakeGLCurrent(sdlWindow != nullptr ? sdlWindow : fallbackWindow, context);
+    return host->MakeCurrent();
 }
 
 void GLDevice9::ForgetShader(GLuint shader)
@@ -223,23 +194,17 @@ HRESULT GLDevice9::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND 
 {
     if (pSourceRect != nullptr || pDestRect != nullptr || hDestWindowOverride != nullptr || pDirtyRegion != nullptr)
         return D3DERR_INVALIDCALL;
-    SDL_Window* sdlWindow = GetSdlWindow(window);
-    if (sdlWindow == nullptr || !MakeGLCurrent(sdlWindow, context))
-        return D3DERR_INVALIDCALL;
     int drawableWidth = 0;
     int drawableHeight = 0;
-    SDL_GL_GetDrawableSize(sdlWindow, &drawableWidth, &drawableHeight);
+    if (!host->BeginPresent(&drawableWidth, &drawableHeight))
+        return D3DERR_INVALIDCALL;
     // The back buffer is stored top row first and the window bottom row first:
     // the blit mirrors it while scaling it to the whole drawable.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer->Framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, static_cast<GLint>(backBuffer->Width()), static_cast<GLint>(backBuffer->Height()),
                       0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    if (pacedUnpaced != presentUnpaced)
-        ChoosePacing(sdlWindow);
-    SDL_GL_SwapWindow(sdlWindow);
-    if (const std::optional<PresentPacer::Clock::time_point> wake = pacer.AfterSwap(PresentPacer::Clock::now()))
-        std::this_thread::sleep_until(*wake);
+    host->EndPresent(presentUnpaced);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, renderTarget->Framebuffer());
     CheckGLErrors("IDirect3DDevice9::Present");
     return D3D_OK;
@@ -326,7 +291,7 @@ HRESULT GLDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
     if ((Flags & D3DCLEAR_ZBUFFER) != 0) {
         // Direct3D clears depth whatever D3DRS_ZWRITEENABLE says; GL obeys its mask.
         glDepthMask(GL_TRUE);
-        glClearDepth(Z);
+        ClearDepthGL(Z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     glClear(mask);
@@ -560,10 +525,14 @@ bool GLDevice9::StreamVertices(const void* vertices, std::uint64_t vertexCount, 
     std::size_t offset = 0;
     if (!vertexStream->Upload(vertices, vertexCount * stride, stride, &offset))
         return false;
-    if (attributesDeclaration != declaration || attributesStride != stride) {
+    // Only the elements the program reads are fetched: the rest stay disabled.
+    const unsigned inputs = currentProgram->activeInputs;
+    if (attributesDeclaration != declaration || attributesStride != stride || attributesInputs != inputs) {
         for (GLuint location = 0; location < std::size(VertexInputs); ++location)
             glDisableVertexAttribArray(location);
         for (const GLVertexAttribute& attribute : declaration->Attributes()) {
+            if ((inputs & (1u << attribute.location)) == 0)
+                continue;
             glEnableVertexAttribArray(attribute.location);
             glVertexAttribPointer(attribute.location, attribute.format.size, attribute.format.type,
                                   attribute.format.normalized, static_cast<GLsizei>(stride),
@@ -571,6 +540,7 @@ bool GLDevice9::StreamVertices(const void* vertices, std::uint64_t vertexCount, 
         }
         attributesDeclaration = declaration;
         attributesStride = stride;
+        attributesInputs = inputs;
     }
     *firstVertex = static_cast<GLint>(offset / stride);
     return true;
@@ -610,7 +580,17 @@ HRESULT GLDevice9::DrawPrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
     if (!MakeContextCurrent() || !PrepareProgram() ||
         !StreamVertices(pVertexStreamZeroData, vertexCount, VertexStreamZeroStride, &first))
         return D3DERR_INVALIDCALL;
-    glDrawArrays(mode, first, static_cast<GLsizei>(vertexCount));
+    // A large list is drawn in pieces with a flush after each but the last: a
+    // software rasteriser starts on a piece while the next is being set up,
+    // rather than once the whole frame is. Lists only, so that no primitive is
+    // split and the pieces draw what the whole would, in the same order.
+    const GLsizei listVertices = static_cast<GLsizei>(vertexCount);
+    const GLsizei piece = mode == GL_LINES ? FlushedPieceVertices : listVertices;
+    for (GLsizei start = 0; start < listVertices; start += piece) {
+        glDrawArrays(mode, first + start, std::min(piece, listVertices - start));
+        if (start + piece < listVertices)
+            glFlush();
+    }
     CheckGLErrors("IDirect3DDevice9::DrawPrimitiveUP");
     return D3D_OK;
 }
@@ -643,13 +623,36 @@ HRESULT GLDevice9::DrawIndexedPrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT Mi
     const auto* usedVertices =
         static_cast<const unsigned char*>(pVertexStreamZeroData) + std::size_t{MinVertexIndex} * VertexStreamZeroStride;
     GLint first = 0;
-    std::size_t indexOffset = 0;
     if (!MakeContextCurrent() || !PrepareProgram() ||
         !StreamVertices(usedVertices, NumVertices, VertexStreamZeroStride, &first) ||
-        !indexStream->Upload(pIndexData, indexCount * sizeof(WORD), sizeof(WORD), &indexOffset))
+        !DrawStreamedIndices(mode, indexBytes, indexCount, first - static_cast<GLint>(MinVertexIndex)))
         return D3DERR_INVALIDCALL;
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(indexOffset), first - static_cast<GLint>(MinVertexIndex));
     CheckGLErrors("IDirect3DDevice9::DrawIndexedPrimitiveUP");
     return D3D_OK;
+}
+
+bool GLDevice9::DrawStreamedIndices(GLenum mode, const unsigned char* indices, std::uint64_t indexCount,
+                                    GLint baseVertex)
+{
+    std::size_t offset = 0;
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 has no base vertex: the indices are moved onto the streamed
+    // vertices here, widened because the sum may pass 65 535 (indexed draws are
+    // a few small ones a frame).
+    rebasedIndices.resize(indexCount);  // keeps its storage: frames allocate nothing once warm
+    for (std::uint64_t i = 0; i < indexCount; ++i) {
+        WORD index = 0;
+        std::memcpy(&index, indices + 2 * i, sizeof index);
+        rebasedIndices[i] = static_cast<GLuint>(index + baseVertex);
+    }
+    if (!indexStream->Upload(rebasedIndices.data(), indexCount * sizeof(GLuint), sizeof(GLuint), &offset))
+        return false;
+    glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+#else
+    if (!indexStream->Upload(indices, indexCount * sizeof(WORD), sizeof(WORD), &offset))
+        return false;
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(offset), baseVertex);
+#endif
+    return true;
 }

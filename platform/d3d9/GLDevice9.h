@@ -1,23 +1,24 @@
-// The device, on one OpenGL 3.3 core context made on the application's window.
+// The device, on one GL context made on the application's window by the host
+// (GLHost.h): OpenGL 3.3 core on the desktop, WebGL 2 in the browser.
 // All of its backend state is here: the context, the back buffer and its depth
 // buffer, the render states as set, the bound objects, the shader constants, the
 // linked programs and the two stream buffers that draws from memory go through.
 #pragma once
 
 #include "GLGuardBand.h"
+#include "GLHost.h"
 #include "GLProgramCache.h"
 #include "GLShaderConstants.h"
 #include "GLStreamBuffer.h"
-#include "PresentPacer.h"
 #include "ReferenceCounted.h"
 #include "d3d9.h"
 
-#include <SDL.h>
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GLDeviceObject;
 class GLSurface9;
@@ -85,7 +86,7 @@ public:
     void ForgetShader(GLuint shader);
 
 private:
-    GLDevice9(IDirect3D9* direct3d, HWND window, SDL_GLContext context, SDL_Window* fallbackWindow);
+    GLDevice9(IDirect3D9* direct3d, std::unique_ptr<GLHostContext> host);
     ~GLDevice9();
 
     HRESULT CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters);
@@ -101,14 +102,15 @@ private:
     HRESULT DrawPrimitives(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
     HRESULT DrawIndexedPrimitives(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount, UINT primitiveCount,
                                   const void* indices, D3DFORMAT indexFormat, const void* vertices, UINT stride);
-    // Streams the vertices and points the attributes at them; *firstVertex is
-    // where they start in the stream buffer.
+    // Streams the vertices and points the attributes the current program reads
+    // at them; *firstVertex is where they start in the stream buffer.
     bool StreamVertices(const void* vertices, std::uint64_t vertexCount, UINT stride, GLint* firstVertex);
+    // Streams 16-bit indices and draws them, each index + baseVertex naming a
+    // vertex of the vertex stream.
+    bool DrawStreamedIndices(GLenum mode, const unsigned char* indices, std::uint64_t indexCount, GLint baseVertex);
 
     IDirect3D9* direct3d;
-    HWND window;
-    SDL_GLContext context;
-    SDL_Window* fallbackWindow;  // hidden, for the context once the application's window is gone
+    std::unique_ptr<GLHostContext> host;  // the context on the application's window
 
     // Back buffer: colour and depth renderbuffers, the surface drawn through them.
     GLuint backBufferColor = 0;
@@ -116,13 +118,8 @@ private:
     GLSurface9* backBuffer = nullptr;
     bool inScene = false;
 
-    // Pacing (PresentPacer.h), chosen at creation and again when the tools'
-    // unpaced presentation is turned on or off.
-    void ChoosePacing(SDL_Window* sdlWindow);
+    // Direct3DPresentUnpaced9's setting; the host paces by it (GLHost.h).
     static inline bool presentUnpaced = false;
-    UINT presentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
-    bool pacedUnpaced = false;  // presentUnpaced as the pacing was chosen
-    PresentPacer pacer{PresentPacer::Mode::Unpaced, 0};
     GLint maxTextureSize = 0;
     GLint maxCubeMapSize = 0;
     GLint maxViewportSize[2] = {};
@@ -157,6 +154,8 @@ private:
     GLuint vertexArray = 0;
     std::unique_ptr<GLStreamBuffer> vertexStream;
     std::unique_ptr<GLStreamBuffer> indexStream;
+    std::vector<GLuint> rebasedIndices;  // WebGL 2's indices with the base vertex added (DrawStreamedIndices)
     const GLVertexDeclaration9* attributesDeclaration = nullptr;  // what the attributes point at
     UINT attributesStride = 0;
+    unsigned attributesInputs = 0;  // the program's active inputs as the attributes were pointed
 };

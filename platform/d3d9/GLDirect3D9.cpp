@@ -2,15 +2,11 @@
 #include "GLDirect3D9.h"
 
 #include "AllocationPolicy.h"
-#include "GLContext.h"
 #include "GLDevice9.h"
+#include "GLHost.h"
 #include "GLSLCompiler.h"
-#include "Win32Sdl.h"
-
-#include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace {
@@ -19,24 +15,11 @@ namespace {
 // writing this number into them.
 constexpr UINT MaxBackBufferCount = 3;
 
-template <std::size_t Size>
-void CopyText(char (&destination)[Size], const char* text)
-{
-    const std::size_t length = text != nullptr ? strnlen(text, Size - 1) : 0;
-    std::memcpy(destination, text, length);
-    destination[length] = '\0';
-}
-
-const char* GLString(GLenum name)
-{
-    return reinterpret_cast<const char*>(glGetString(name));
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) IDirect3D9* Direct3DCreate9(UINT SDKVersion)
 {
-    if (SDKVersion != D3D_SDK_VERSION || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (SDKVersion != D3D_SDK_VERSION || !StartGLHost())
         return nullptr;
     return new (std::nothrow) GLDirect3D9;
 }
@@ -48,7 +31,7 @@ extern "C" __attribute__((visibility("default"))) void Direct3DPresentUnpaced9(B
 
 GLDirect3D9::~GLDirect3D9()
 {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    StopGLHost();
 }
 
 bool GLDirect3D9::Probe()
@@ -56,26 +39,7 @@ bool GLDirect3D9::Probe()
     if (probed)
         return available;
     probed = true;
-    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-    SDL_Window* window = CreateHiddenGLWindow();
-    if (window == nullptr)
-        return false;
-    if (SDL_GLContext context = CreateGL33Context(window); context != nullptr) {
-        GLint major = 0;
-        GLint minor = 0;
-        glGetIntegerv(GL_MAJOR_VERSION, &major);
-        glGetIntegerv(GL_MINOR_VERSION, &minor);
-        available = major > 3 || (major == 3 && minor >= 3);
-        CopyText(identity.Driver, GLString(GL_VENDOR));
-        CopyText(identity.Description, GLString(GL_RENDERER));
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-        SDL_GL_DeleteContext(context);
-    }
-    CopyText(identity.DeviceName, SDL_GetCurrentVideoDriver());
-    SDL_DestroyWindow(window);
-    if (previousContext != nullptr)
-        SDL_GL_MakeCurrent(previousWindow, previousContext);
+    available = ProbeGLHost(&identity, &maxTextureSize);
     return available;
 }
 
@@ -130,9 +94,11 @@ HRESULT GLDirect3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFoc
         return D3DERR_INVALIDCALL;
     }
     const HWND window = parameters.hDeviceWindow != nullptr ? parameters.hDeviceWindow : hFocusWindow;
-    SDL_Window* sdlWindow = GetSdlWindow(window);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    const bool windowLive = GLWindowSize(window, &windowWidth, &windowHeight);
     const UINT interval = parameters.PresentationInterval;
-    if (sdlWindow == nullptr || !parameters.Windowed || parameters.FullScreen_RefreshRateInHz != 0 ||
+    if (!windowLive || !parameters.Windowed || parameters.FullScreen_RefreshRateInHz != 0 ||
         parameters.MultiSampleType != D3DMULTISAMPLE_NONE || parameters.SwapEffect != D3DSWAPEFFECT_DISCARD ||
         (parameters.BackBufferFormat != D3DFMT_A8R8G8B8 && parameters.BackBufferFormat != D3DFMT_UNKNOWN) ||
         (parameters.EnableAutoDepthStencil && parameters.AutoDepthStencilFormat != D3DFMT_D16) ||
@@ -142,13 +108,10 @@ HRESULT GLDirect3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFoc
     // As in Direct3D 9's windowed mode: zero sizes take the window's, an unknown
     // format the display's, no count one buffer; the record tells the caller.
     if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
-        int width = 0;
-        int height = 0;
-        SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
         if (parameters.BackBufferWidth == 0)
-            parameters.BackBufferWidth = static_cast<UINT>(std::max(width, 1));
+            parameters.BackBufferWidth = static_cast<UINT>(std::max(windowWidth, 1));
         if (parameters.BackBufferHeight == 0)
-            parameters.BackBufferHeight = static_cast<UINT>(std::max(height, 1));
+            parameters.BackBufferHeight = static_cast<UINT>(std::max(windowHeight, 1));
     }
     parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
     parameters.BackBufferCount = std::max(parameters.BackBufferCount, 1u);

@@ -1,6 +1,6 @@
-// The Direct3D interface: reports the one adapter, the GL implementation behind
-// SDL's video driver, and creates devices on windows. It keeps SDL's video
-// subsystem started while it lives.
+// The Direct3D interface: reports the one adapter, the GL implementation the
+// host offers (GLHost.h), and creates devices on windows. It keeps the host's
+// graphics started while it lives.
 #pragma once
 
 #include "ReferenceCounted.h"
@@ -24,8 +24,8 @@ public:
 private:
     ~GLDirect3D9();
 
-    // What a GL 3.3 core context on a hidden window reports; probed once. False
-    // when no such context can be made.
+    // What a context of the device's GL reports; probed once. False when no such
+    // context can be made.
     bool Probe();
 
     bool probed = false;

@@ -11,7 +11,7 @@
 // GL's limit; otherwise the axis has no band (factor 1).
 #pragma once
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 class GLGuardBand {
 public:

@@ -15,6 +15,23 @@ std::vector<GLint> ElementLocations(GLuint program, const char* array, int count
     return locations;
 }
 
+unsigned ActiveInputs(GLuint program)
+{
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+    unsigned inputs = 0;
+    for (GLint i = 0; i < count; ++i) {
+        char name[64] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        const GLint location = glGetAttribLocation(program, name);
+        if (location >= 0 && location < 32)
+            inputs |= 1u << location;
+    }
+    return inputs;
+}
+
 }  // namespace
 
 GLShaderProgram* GLProgramCache::Find(GLuint vertexShader, GLuint pixelShader)
@@ -33,6 +50,7 @@ GLShaderProgram* GLProgramCache::Find(GLuint vertexShader, GLuint pixelShader)
     program.vertexConstantLocations = ElementLocations(program.name, "d3d_vsc", VertexShaderConstants);
     program.pixelConstantLocations = ElementLocations(program.name, "d3d_psc", PixelShaderConstants);
     program.viewportAdjustLocation = glGetUniformLocation(program.name, "d3d_viewportAdjust");
+    program.activeInputs = ActiveInputs(program.name);
     return &program;
 }
 

@@ -2,7 +2,7 @@
 // first draw of a pair, kept until either shader goes.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 #include <cstdint>
 #include <map>
@@ -17,6 +17,9 @@ struct GLShaderProgram {
     std::uint64_t vertexConstantsUploadedAt = 0;
     std::uint64_t pixelConstantsUploadedAt = 0;
     GLint viewportAdjustLocation = -1;
+    // The vertex inputs the linked program reads, a bit per location of
+    // VertexInputs.h: draws feed only these.
+    unsigned activeInputs = 0;
     float viewportAdjust[4] = {};  // as last sent
 };
 

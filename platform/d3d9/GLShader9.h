@@ -4,7 +4,7 @@
 
 #include "GLDeviceObject.h"
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 template <class Interface>
 class GLShader9 final : public Interface, public GLDeviceObject {

@@ -5,7 +5,7 @@
 
 #include "d3d9.h"
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 #include <array>
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "AllocationPolicy.h"
 #include "GLCheck.h"
 #include "GLDevice9.h"
+#include "GLPixelFormat.h"
 #include "LockedArea.h"
 
 GLSurface9::GLSurface9(GLDevice9& device, ULONG initialReferences, GLDeviceObject* container, GLenum colorTarget,
@@ -64,8 +65,9 @@ HRESULT GLSurface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWO
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(area.left, area.top, areaWidth, areaHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 lockedPixels.data());
+    glReadPixels(area.left, area.top, areaWidth, areaHeight, ArgbPixelFormat, ArgbPixelType, lockedPixels.data());
+    if constexpr (ArgbSwappedOnCpu)
+        SwapRedAndBlue(lockedPixels.data(), static_cast<std::size_t>(areaWidth) * areaHeight);
     CheckGLErrors("IDirect3DSurface9::LockRect");
     pLockedRect->Pitch = areaWidth * 4;
     pLockedRect->pBits = lockedPixels.data();

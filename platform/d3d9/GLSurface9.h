@@ -6,7 +6,7 @@
 
 #include "GLDeviceObject.h"
 
-#include <epoxy/gl.h>
+#include "GLApi.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,10 @@
 // A 2D A8R8G8B8 texture in the managed pool.
 #include "GLTexture9.h"
 
+#include "AllocationPolicy.h"
 #include "GLCheck.h"
 #include "GLDevice9.h"
+#include "GLPixelFormat.h"
 #include "LockedArea.h"
 
 #include <algorithm>
@@ -44,7 +46,7 @@ GLTexture9::GLTexture9(GLDevice9& device, std::vector<MipLevel> zeroLevels)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     for (UINT i = 0; i < levelCount; ++i)
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(levels[i].width),
-                     static_cast<GLsizei>(levels[i].height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     static_cast<GLsizei>(levels[i].height), 0, ArgbPixelFormat, ArgbPixelType,
                      levels[i].pixels.data());
     CheckGLErrors("IDirect3DDevice9::CreateTexture");
 }
@@ -92,8 +94,19 @@ HRESULT GLTexture9::UnlockRect(UINT Level)
     glActiveTexture(GLDevice9::ScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const unsigned char* pixels = level.pixels.data();
+    std::vector<unsigned char> swapped;
+    if constexpr (ArgbSwappedOnCpu) {
+        if (OutOfMemoryOnBadAlloc([&] {
+                swapped = level.pixels;
+                return D3D_OK;
+            }) != D3D_OK)
+            return E_OUTOFMEMORY;
+        SwapRedAndBlue(swapped.data(), swapped.size() / 4);
+        pixels = swapped.data();
+    }
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(Level), 0, 0, static_cast<GLsizei>(level.width),
-                    static_cast<GLsizei>(level.height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, level.pixels.data());
+                    static_cast<GLsizei>(level.height), ArgbPixelFormat, ArgbPixelType, pixels);
     CheckGLErrors("IDirect3DTexture9::UnlockRect");
     return D3D_OK;
 }

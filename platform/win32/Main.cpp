@@ -1,7 +1,7 @@
 // The process's entry point: calls the application's WinMain as Windows would and
 // returns its result as the exit code.
-#include "SdlVideo.h"
 #include "Win32.h"
+#include "WindowHost.h"
 
 #include <string>
 
@@ -15,6 +15,6 @@ int main(int argc, char** argv)
         commandLine += argv[i];
     }
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
-    StopSdlVideo();
+    StopHostVideo();
     return exitCode;
 }

@@ -1,25 +1,17 @@
-// The thread's message queue: SDL's events become window messages as they are
-// pumped, posted quit requests follow them, and key messages update the key state
-// when they are taken from the queue.
+// The thread's message queue: the host's events become window messages as they
+// are pumped (WindowHost.h), posted quit requests follow them, and key messages
+// update the key state when they are taken from the queue.
 #include "MessageQueue.h"
 
 #include "KeyStateSeam.h"
-#include "SdlVideo.h"
-#include "VirtualKey.h"
 #include "Window.h"
-
-#include <SDL.h>
+#include "WindowHost.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 
 namespace {
-
-// Key-message lParam bits: repeat count 1, previous key state, transition state.
-constexpr LPARAM KeyRepeatCountOne = 0x00000001;
-constexpr LPARAM KeyWasDown        = 0x40000000;
-constexpr LPARAM KeyGoingUp        = 0x80000000;
 
 struct QueueState {
     std::deque<MSG> messages;
@@ -28,83 +20,6 @@ struct QueueState {
 };
 
 QueueState queue;
-
-// Client pixels as Win32 packs them: x in the low word, y in the high word, each
-// a 16-bit two's-complement value.
-LPARAM PointLParam(int x, int y)
-{
-    const auto word = [](int value) {
-        return static_cast<std::uint32_t>(static_cast<std::uint16_t>(std::clamp(value, -32768, 32767)));
-    };
-    return static_cast<LPARAM>(word(x) | (word(y) << 16));
-}
-
-void Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    MSG msg{};
-    msg.hwnd = hWnd;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    queue.messages.push_back(msg);
-}
-
-// Mouse messages go to the window holding the capture, else to the window under the cursor.
-HWND MouseTarget(Uint32 sdlWindowId)
-{
-    const HWND capture = CaptureWindow();
-    return capture != nullptr ? capture : FindWindowBySdlId(sdlWindowId);
-}
-
-void Translate(const SDL_Event& event)
-{
-    switch (event.type) {
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            if (const HWND hWnd = FindWindowBySdlId(event.window.windowID))
-                Post(hWnd, WM_CLOSE, 0, 0);
-        }
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (const int virtualKey = VirtualKeyFromSdl(event.key.keysym)) {
-            const bool down = event.type == SDL_KEYDOWN;
-            const LPARAM lParam = KeyRepeatCountOne | (!down || event.key.repeat != 0 ? KeyWasDown : 0) |
-                                  (down ? 0 : KeyGoingUp);
-            // Key state is thread-wide: a key message counts even without a window.
-            Post(FindWindowBySdlId(event.key.windowID), down ? WM_KEYDOWN : WM_KEYUP,
-                 static_cast<WPARAM>(virtualKey), lParam);
-        }
-        break;
-    case SDL_MOUSEMOTION:
-        if (const HWND hWnd = MouseTarget(event.motion.windowID)) {
-            const WPARAM buttons = (event.motion.state & SDL_BUTTON_LMASK) != 0 ? MK_LBUTTON : 0;
-            Post(hWnd, WM_MOUSEMOVE, buttons, PointLParam(event.motion.x, event.motion.y));
-        }
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.button != SDL_BUTTON_LEFT)
-            break;
-        if (const HWND hWnd = MouseTarget(event.button.windowID)) {
-            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            Post(hWnd, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
-                 PointLParam(event.button.x, event.button.y));
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void PumpSdlEvents()
-{
-    if (!SdlVideoRunning())
-        return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-        Translate(event);
-}
 
 // Copies the first waiting message; with remove, takes it off the queue and lets
 // a key message update the key state.
@@ -132,11 +47,38 @@ bool TakeMessage(MSG* msg, bool remove)
 
 }  // namespace
 
+void PostWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg{};
+    msg.hwnd = hWnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    queue.messages.push_back(msg);
+}
+
+LPARAM PointLParam(int x, int y)
+{
+    const auto word = [](int value) {
+        return static_cast<std::uint32_t>(static_cast<std::uint16_t>(std::clamp(value, -32768, 32767)));
+    };
+    return static_cast<LPARAM>(word(x) | (word(y) << 16));
+}
+
+LPARAM KeyLParam(bool down, bool repeat)
+{
+    // Repeat count 1, previous key state, transition state.
+    constexpr LPARAM KeyRepeatCountOne = 0x00000001;
+    constexpr LPARAM KeyWasDown        = 0x40000000;
+    constexpr LPARAM KeyGoingUp        = 0x80000000;
+    return KeyRepeatCountOne | (!down || repeat ? KeyWasDown : 0) | (down ? 0 : KeyGoingUp);
+}
+
 BOOL PeekMessageA(MSG* lpMsg, HWND, UINT, UINT, UINT wRemoveMsg)
 {
     if (lpMsg == nullptr)
         return FALSE;
-    PumpSdlEvents();
+    PumpHostEvents();
     return TakeMessage(lpMsg, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
@@ -145,12 +87,12 @@ BOOL GetMessageA(MSG* lpMsg, HWND, UINT, UINT)
     if (lpMsg == nullptr)
         return -1;
     for (;;) {
-        PumpSdlEvents();
+        PumpHostEvents();
         if (TakeMessage(lpMsg, true))
             return lpMsg->message != WM_QUIT ? TRUE : FALSE;
-        // Without SDL video no message can ever arrive on this one thread: an error
-        // (-1, as Win32 reports one) rather than waiting for ever.
-        if (!SdlVideoRunning() || SDL_WaitEvent(nullptr) == 0)
+        // Without the host's video no message can ever arrive on this one thread:
+        // an error (-1, as Win32 reports one) rather than waiting for ever.
+        if (!WaitHostEvent())
             return -1;
     }
 }

@@ -1,11 +1,10 @@
-// Window classes and windows: each window is an SDL window created with OpenGL,
-// hidden until shown, whose SDL size is the client area.
+// Window classes and windows: each window is a host window (WindowHost.h),
+// hidden until shown, whose size is the client area.
 #include "MessageQueue.h"
-#include "ShiftJis.h"
-#include "SdlVideo.h"
 #include "TestSeamState.h"
-#include "Win32Sdl.h"
 #include "Window.h"
+#include "WindowHead.h"
+#include "WindowHost.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,7 +20,7 @@ namespace {
 
 // The frame and caption that AdjustWindowRect adds around a client area and that
 // CreateWindowExA takes off again, in pixels. Fixed values of a classic sizable
-// frame: SDL places and sizes the client area; any real decoration is the window
+// frame: the host places and sizes the client area; any real decoration is the window
 // manager's own, outside it.
 constexpr DWORD CaptionStyle     = 0x00C00000;  // WS_CAPTION
 constexpr DWORD SizingFrameStyle = 0x00040000;  // WS_THICKFRAME
@@ -40,7 +39,6 @@ struct WindowClass {
 struct WindowRecord : Win32Window {
     WindowClass* windowClass;
     WNDPROC windowProcedure;
-    Uint32 sdlWindowId;
     bool destroying;
 };
 
@@ -84,7 +82,7 @@ WindowRecord* LiveWindow(HWND hWnd)
 {
     for (const auto& window : state.windows) {
         if (window.get() == hWnd)
-            return window->sdlWindow != nullptr ? window.get() : nullptr;
+            return HostWindowLive(window.get()) ? window.get() : nullptr;
     }
     return nullptr;
 }
@@ -93,7 +91,7 @@ WindowRecord* LiveWindow(HWND hWnd)
 
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
 {
-    // SDL windows show the arrow by default; the handle only has to be valid.
+    // Host windows show the arrow by default; the handle only has to be valid.
     if (hInstance != nullptr || lpCursorName != IDC_ARROW)
         return nullptr;
     return &state.arrowCursor;
@@ -139,12 +137,13 @@ int GetSystemMetrics(int nIndex)
 {
     if (testSeams.screenWidth != 0 || testSeams.screenHeight != 0)
         return nIndex == SM_CXSCREEN ? testSeams.screenWidth : nIndex == SM_CYSCREEN ? testSeams.screenHeight : 0;
-    SDL_DisplayMode mode;
-    if (!EnsureSdlVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    int width = 0;
+    int height = 0;
+    if (!StartHostVideo() || !HostScreenSize(&width, &height))
         return 0;
     switch (nIndex) {
-    case SM_CXSCREEN: return mode.w;
-    case SM_CYSCREEN: return mode.h;
+    case SM_CXSCREEN: return width;
+    case SM_CYSCREEN: return height;
     default:          return 0;
     }
 }
@@ -158,26 +157,18 @@ HWND CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSty
     if (Failing(Win32Failure::CreateWindowExA))
         return nullptr;
     WindowClass* windowClass = FindClass(lpClassName);
-    if (windowClass == nullptr || !EnsureSdlVideo())
+    if (windowClass == nullptr || !StartHostVideo())
         return nullptr;
 
     const RECT frame = FrameOf(dwStyle);
     const int clientWidth = std::max(1, nWidth - static_cast<int>(frame.left + frame.right));
     const int clientHeight = std::max(1, nHeight - static_cast<int>(frame.top + frame.bottom));
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if ((dwStyle & SizingFrameStyle) != 0)
-        flags |= SDL_WINDOW_RESIZABLE;
-    const std::string title = ShiftJisToUtf8(lpWindowName != nullptr ? lpWindowName : "");
-    SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), X + frame.left, Y + frame.top,
-                                             clientWidth, clientHeight, flags);
-    if (sdlWindow == nullptr)
-        return nullptr;
-
     auto record = std::make_unique<WindowRecord>();
-    record->sdlWindow = sdlWindow;
+    if (!CreateHostWindow(record.get(), lpWindowName != nullptr ? lpWindowName : "", X + frame.left,
+                          Y + frame.top, clientWidth, clientHeight, (dwStyle & SizingFrameStyle) != 0))
+        return nullptr;
     record->windowClass = windowClass;
     record->windowProcedure = windowClass->windowProcedure;
-    record->sdlWindowId = SDL_GetWindowID(sdlWindow);
     record->destroying = false;
     ++windowClass->windowCount;
     state.windows.push_back(std::move(record));
@@ -189,10 +180,7 @@ BOOL ShowWindow(HWND hWnd, int)
     WindowRecord* window = LiveWindow(hWnd);
     if (window == nullptr)
         return FALSE;
-    const bool wasVisible = (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN) != 0;
-    SDL_ShowWindow(window->sdlWindow);
-    SDL_RaiseWindow(window->sdlWindow);  // shown windows are activated, as in Win32
-    return wasVisible ? TRUE : FALSE;
+    return ShowHostWindow(window) ? TRUE : FALSE;
 }
 
 BOOL UpdateWindow(HWND hWnd)
@@ -210,8 +198,7 @@ BOOL DestroyWindow(HWND hWnd)
     if (state.capture == hWnd)
         ReleaseCapture();
     window->windowProcedure(hWnd, WM_DESTROY, 0, 0);
-    SDL_DestroyWindow(window->sdlWindow);
-    window->sdlWindow = nullptr;
+    DestroyHostWindow(window);
     --window->windowClass->windowCount;
     DropWindowMessages(hWnd);
     return TRUE;
@@ -232,9 +219,7 @@ HWND SetCapture(HWND hWnd)
     if (LiveWindow(hWnd) == nullptr)
         return previous;
     state.capture = hWnd;
-    // Fails when no window has the keyboard focus; SDL's own capture while a button
-    // is held still keeps the moves coming then.
-    SDL_CaptureMouse(SDL_TRUE);
+    CaptureHostMouse(true);
     return previous;
 }
 
@@ -243,15 +228,15 @@ BOOL ReleaseCapture()
     ++testSeams.calls.releaseCapture;
     if (state.capture != nullptr) {
         state.capture = nullptr;
-        SDL_CaptureMouse(SDL_FALSE);
+        CaptureHostMouse(false);
     }
     return TRUE;
 }
 
-HWND FindWindowBySdlId(Uint32 sdlWindowId)
+HWND FindLiveWindow(bool (*matches)(const Win32Window* window, std::uintptr_t key), std::uintptr_t key)
 {
     for (const auto& window : state.windows) {
-        if (window->sdlWindow != nullptr && window->sdlWindowId == sdlWindowId)
+        if (HostWindowLive(window.get()) && matches(window.get(), key))
             return window.get();
     }
     return nullptr;

@@ -1,12 +1,12 @@
-// What the message queue needs to know of the windows (Window.cpp).
+// What the message queue and the host's windows need to know of the windows (Window.cpp).
 #pragma once
 
 #include "Win32.h"
 
-#include <SDL.h>
+#include <cstdint>
 
-// The live window whose SDL window has this id, or null.
-HWND FindWindowBySdlId(Uint32 sdlWindowId);
+// The first live window whose head matches the key, or null.
+HWND FindLiveWindow(bool (*matches)(const Win32Window* window, std::uintptr_t key), std::uintptr_t key);
 
 // The window that holds the mouse capture, or null.
 HWND CaptureWindow();

@@ -3,8 +3,8 @@
 // failed allocations.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <limits>
@@ -27,6 +27,14 @@ constexpr Point FirstDraw = {2.02752685546875f, 14.39849853515625f, 6.2525634765
 constexpr std::uint32_t FirstDrawColor = 0xFF50B070;
 constexpr Point SecondDraw = {19.791748046875f, 14.86981201171875f, 12.556884765625f};  // cell (19, 14, 12)
 constexpr std::uint32_t SecondDrawColor = 0xFFD8B0A0;
+
+// A float's bits (Emscripten 3.1.6's libc++ has no std::bit_cast).
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 void ExpectAt(const ParticlePosition& position, Point expected)
 {
@@ -358,10 +366,10 @@ TEST_F(ParticleAdvectionTest, LanesGiveTheSameBitsAsOneParticleAtATime)
                     continue;
                 const std::uint32_t lane = pairSize * pair + k, one = lane + c.block;
                 for (auto member : {&ParticlePosition::x, &ParticlePosition::y, &ParticlePosition::z}) {
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(tracer.positions[lane].*member),
-                              std::bit_cast<std::uint32_t>(tracer.positions[one].*member)) << "particle " << lane;
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(tracer.previousPositions[lane].*member),
-                              std::bit_cast<std::uint32_t>(tracer.previousPositions[one].*member)) << "particle " << lane;
+                    ASSERT_EQ(Bits(tracer.positions[lane].*member),
+                              Bits(tracer.positions[one].*member)) << "particle " << lane;
+                    ASSERT_EQ(Bits(tracer.previousPositions[lane].*member),
+                              Bits(tracer.previousPositions[one].*member)) << "particle " << lane;
                 }
             }
         }

@@ -1,9 +1,19 @@
 // Whole frames of the demo on the real device, as the program runs them
 // (Main::Frame: camera, keys, lattice and tracer steps, every draw, presentation),
-// with the inflow and all three obstacles on. The frame rate is the "fps"
-// counter, by wall-clock time, since the software rasteriser draws on threads of
-// its own; presentation is unpaced, as in the capture tool, so that the figure is
-// the frame's cost and not the display's refresh rate. Needs a display (Xvfb will do); without one it reports an error.
+// with the inflow and all three obstacles on. Presentation is unpaced, as in the
+// capture tool, so that the figure is the frame's cost and not the display's
+// refresh rate. Needs a display (Xvfb will do); without one it reports an error.
+//
+// One run times several repetitions of a fixed number of frames back to back and
+// reports, as counters:
+// - fps: the median repetition's frames per second by wall-clock time (the
+//   software rasteriser draws on threads of its own), fps_min and fps_max its
+//   spread, fps_1 … fps_N every repetition;
+// - cpu_ms: the main thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID), the
+//   median repetition's;
+// - minflt_thread and minflt_process: minor page faults per frame of the main
+//   thread and of the whole process (rasteriser threads included), the median
+//   repetition's.
 #include <benchmark/benchmark.h>
 
 #include "KeyboardFeatures.h"
@@ -12,7 +22,54 @@
 #include "Render.h"
 #include "UnpacedPresentation.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
 namespace {
+
+constexpr int Repetitions = 5;
+constexpr int FramesPerRepetition = 60;
+constexpr int WarmUpFrames = 30;  // the flow started, the caches and the driver's buffers filled
+
+struct Sample {
+    double seconds = 0.0;
+    double threadCpuSeconds = 0.0;
+    double threadFaults = 0.0;
+    double processFaults = 0.0;
+};
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+double MinorFaults(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
+Sample Now()
+{
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            ThreadCpuSeconds(), MinorFaults(RUSAGE_THREAD), MinorFaults(RUSAGE_SELF)};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
 
 void DemoFrame(benchmark::State& state)
 {
@@ -35,18 +92,48 @@ void DemoFrame(benchmark::State& state)
     ShowWindow(window, SW_SHOWDEFAULT);
     inflowEnabled = horizontalWallEnabled = verticalWallEnabled = sphereEnabled = true;
     PaintObstacles();
-    for (int frame = 0; frame < 30; ++frame)  // let the flow start and the caches fill
+    for (int frame = 0; frame < WarmUpFrames; ++frame)
         application.Frame();
 
-    for (auto _ : state)
-        application.Frame();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    std::array<Sample, Repetitions> perFrame{};
+    for (auto _ : state) {
+        for (Sample& repetition : perFrame) {
+            const Sample start = Now();
+            for (int frame = 0; frame < FramesPerRepetition; ++frame)
+                application.Frame();
+            const Sample end = Now();
+            repetition = {(end.seconds - start.seconds) / FramesPerRepetition,
+                          (end.threadCpuSeconds - start.threadCpuSeconds) / FramesPerRepetition,
+                          (end.threadFaults - start.threadFaults) / FramesPerRepetition,
+                          (end.processFaults - start.processFaults) / FramesPerRepetition};
+        }
+    }
+
+    std::vector<double> fps;
+    std::vector<double> cpuMs;
+    std::vector<double> threadFaults;
+    std::vector<double> processFaults;
+    for (const Sample& repetition : perFrame) {
+        fps.push_back(1.0 / repetition.seconds);
+        cpuMs.push_back(1e3 * repetition.threadCpuSeconds);
+        threadFaults.push_back(repetition.threadFaults);
+        processFaults.push_back(repetition.processFaults);
+    }
+    for (std::size_t i = 0; i < fps.size(); ++i)
+        state.counters["fps_" + std::to_string(i + 1)] = fps[i];
+    state.counters["fps"] = Median(fps);
+    state.counters["fps_min"] = *std::min_element(fps.begin(), fps.end());
+    state.counters["fps_max"] = *std::max_element(fps.begin(), fps.end());
+    state.counters["cpu_ms"] = Median(cpuMs);
+    state.counters["minflt_thread"] = Median(threadFaults);
+    state.counters["minflt_process"] = Median(processFaults);
 
     application.Release();
     DestroyWindow(window);
     UnregisterClassA(WindowClassName, GetModuleHandleA(nullptr));
 }
 
-BENCHMARK(DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+// One iteration holds every repetition; the time Google Benchmark reports is theirs together.
+BENCHMARK(DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -48,11 +48,22 @@ void MakeFlowingGrid(FluidFlow& flow)
     }
 }
 
+// WebAssembly has no CPU clocks: there the wall clock stands in.
 double ThreadSeconds()
 {
     timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// Keeps a copy that nothing reads. Google Benchmark's ClobberMemory is no
+// compiler barrier under Emscripten, so the buffer's address escapes as well.
+void EscapeCopy(std::vector<LatticeCell>& to)
+{
+    LatticeCell* const written = to.data();
+    benchmark::DoNotOptimize(written);
+    benchmark::ClobberMemory();
 }
 
 // CPU seconds per copy of one population buffer, the best of several batches:
@@ -68,7 +79,7 @@ double CopySeconds()
         const double start = ThreadSeconds();
         for (int copy = 0; copy < copiesPerBatch; ++copy) {
             std::memcpy(to.data(), from.data(), PopulationBufferBytes);
-            benchmark::ClobberMemory();
+            EscapeCopy(to);
         }
         best = std::min(best, (ThreadSeconds() - start) / copiesPerBatch);
     }
@@ -81,7 +92,7 @@ void BM_CopyPopulationBuffer(benchmark::State& state)
     std::vector<LatticeCell> to(FluidFlow::CellCount);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), PopulationBufferBytes);
-        benchmark::ClobberMemory();
+        EscapeCopy(to);
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(PopulationBufferBytes));
 }

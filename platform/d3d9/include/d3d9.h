@@ -1,7 +1,9 @@
 // The Direct3D 9 interfaces, types and constants tankflow uses, with Direct3D 9's
 // names, argument order and values, implemented on OpenGL 3.3 core (SDL2 +
 // libepoxy) in the module d3d9.so, which the renderer loads at run time and
-// reaches only through Direct3DCreate9.
+// reaches only through Direct3DCreate9. In the browser the same device runs on
+// WebGL 2 (html5.h), linked into the program and found by LoadLibraryA in a
+// table; the differences are at the end of the list below.
 //
 // Implemented: the Direct3D interface (capabilities, adapter identity, device
 // creation on a window), and a device with an offscreen back buffer (640 × 480 in
@@ -51,11 +53,25 @@
 //   default pool. Draws: line lists and triangle strips, 16-bit indices, which
 //   must lie within the vertices handed over.
 // - D3DCAPS9 and D3DADAPTER_IDENTIFIER9 hold only the fields listed.
+// - Creating a device raises glibc's heap trim threshold, top pad and mmap
+//   threshold for the whole process (HeapSettings.h), so that the software
+//   rasteriser's per-frame memory is not given back and faulted in again every
+//   frame; each one the user set through glibc's own environment variable or
+//   GLIBC_TUNABLES is left as the user chose it.
 // - No C++ exception leaves a call: one whose memory cannot be had returns
 //   E_OUTOFMEMORY and leaves nothing behind (AllocationPolicy.h).
 // - Interfaces are C++ abstract classes counted through AddRef/Release; there is
 //   no QueryInterface. A resource keeps its device alive while the application
 //   holds it; what the device has bound it keeps alive until unbound.
+// - In the browser: shaders are GLSL ES 3.00 bodies under the same prologue
+//   (`#version 300 es`, high precision; d3d_vsc[224], so that the vertex stage
+//   keeps within WebGL 2's 256 uniform vectors), with in_COLORn swizzled from the
+//   R, G, B, A bytes WebGL 2 reads; A8R8G8B8 texels and read-backs have red and
+//   blue swapped on the CPU; the device uses the canvas's one context; Present
+//   draws into the canvas and yields to the browser until its next animation
+//   frame, which paces the program (D3DPRESENT_INTERVAL_IMMEDIATE and
+//   Direct3DPresentUnpaced9 yield without waiting); a C++ exception aborts
+//   (Emscripten's default), so E_OUTOFMEMORY is not returned there.
 #pragma once
 
 #include "Win32.h"

@@ -1,5 +1,6 @@
 // The Win32 calls, types and constants tankflow uses, with Win32's names, argument
-// order and values, implemented on SDL2 for Linux.
+// order and values, implemented on SDL2 for Linux, and on Emscripten's html5.h in
+// the browser (differences at the end of the list below).
 //
 // Implemented: window classes and windows (hidden until shown, resizable), one
 // thread-wide message queue fed from SDL's events, left-button mouse messages and
@@ -29,6 +30,17 @@
 //   variable TANKFLOW_MESSAGEBOX_LOG instead of showing them (MessageBoxLog.h).
 // - The layer owns the process's main(), which calls the application's WinMain
 //   (target tankflow_win32_main).
+// - In the browser: the page's one canvas (id "canvas") is the only window; its
+//   drawing buffer is the client area, which the page may scale (positions are
+//   taken back to client pixels); the title goes to the document's title and
+//   the page's heading. Keys come from the page (the key's character, else its
+//   position, as above); a left-button drag, or one finger's, gives the mouse
+//   messages, and moves and the release are seen on the whole page, so capture
+//   needs nothing more. GetMessageA waits by yielding to the browser. Message
+//   boxes are the page's <dialog id="message-box">, waited for by yielding
+//   (ASYNCIFY), never logged. LoadLibraryA finds modules linked into the program
+//   by file name ("d3d9.dll"); nothing is loaded at run time. GetSystemMetrics
+//   gives the screen's size in CSS pixels; window positions mean nothing.
 #pragma once
 
 #include <cstdint>

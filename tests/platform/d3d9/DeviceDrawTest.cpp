@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -309,6 +310,127 @@ TEST_F(DeviceDrawTest, LargeDrawsBeforeOneReadBackEachShowTheirOwnVertices)
         EXPECT_EQ(Pixel(pixels, 300, rowOf(draw)), colorOf(draw)) << "draw " << draw;
         EXPECT_EQ(Pixel(pixels, 300, rowOf(draw) + 10), Background) << "between draws " << draw << " and " << draw + 1;
     }
+}
+
+// Draws feed only the vertex elements the bound program reads. Two programs take
+// the same 40-byte vertices in turn: one reads position and colour0 only, the
+// other every element, each into a channel of its own. A draw that left an
+// element the program reads unfed (GL then gives it 0, 0, 0, 1), or kept the
+// previous program's choice, shows another colour.
+TEST_F(DeviceDrawTest, ProgramsReadingSomeOrAllElementsEachGetThem)
+{
+    constexpr const char* AllElementsVertexShader = R"(
+out vec4 vColor0;
+out vec4 vColor1;
+out vec4 vTexCoords;
+void main()
+{
+    gl_Position = mat4(d3d_vsc[0], d3d_vsc[1], d3d_vsc[2], d3d_vsc[3]) * in_POSITION0;
+    vColor0 = in_COLOR0;
+    vColor1 = in_COLOR1;
+    vTexCoords = vec4(in_TEXCOORD0, in_TEXCOORD1);
+}
+)";
+    constexpr const char* AllElementsPixelShader = R"(
+in vec4 vColor0;
+in vec4 vColor1;
+in vec4 vTexCoords;
+void main()
+{
+    out_COLOR0 = vec4(vColor0.r, vColor1.g, vTexCoords.x + vTexCoords.z, vTexCoords.y + vTexCoords.w);
+}
+)";
+    CreateDevice();
+    IDirect3DVertexShader9* allVertexShader = nullptr;
+    IDirect3DPixelShader9* allPixelShader = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(reinterpret_cast<const DWORD*>(AllElementsVertexShader), &allVertexShader),
+              D3D_OK)
+        << device->GetLastShaderLog();
+    ASSERT_EQ(device->CreatePixelShader(reinterpret_cast<const DWORD*>(AllElementsPixelShader), &allPixelShader),
+              D3D_OK)
+        << device->GetLastShaderLog();
+    UseColorShaders(PixelToClip);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+
+    // Red from colour0, green from colour1, blue 32/255 + 64/255 and alpha
+    // 0.25 + 0.75 from the two coordinate pairs: 0xff80c060 when all are fed.
+    const auto allElementsQuad = [](float x0) {
+        std::vector<TestVertex> quad = Quad(x0 - 0.5f, 99.5f, x0 + 49.5f, 149.5f, 0.5f, 0xff800000);
+        for (TestVertex& vertex : quad) {
+            vertex.texCoord0[0] = 32.0f / 255.0f;
+            vertex.texCoord0[1] = 0.25f;
+            vertex.color1 = 0x0000c000;
+            vertex.texCoord1[0] = 64.0f / 255.0f;
+            vertex.texCoord1[1] = 0.75f;
+        }
+        return quad;
+    };
+    constexpr D3DCOLOR AllElementsColor = 0xff80c060;
+    constexpr D3DCOLOR ColorOnly = 0xff20a040;
+    const auto colorOnlyQuad = [&allElementsQuad](float x0) {
+        std::vector<TestVertex> quad = allElementsQuad(x0);  // the other elements there, and unread
+        for (TestVertex& vertex : quad)
+            vertex.color0 = ColorOnly;
+        return quad;
+    };
+    struct Draw {
+        float x0;
+        bool allElements;
+    };
+    const Draw draws[] = {{20, false}, {100, true}, {180, false}, {260, true}, {340, true}};
+    for (const Draw& draw : draws) {
+        device->SetVertexShader(draw.allElements ? allVertexShader : vertexShader);
+        device->SetPixelShader(draw.allElements ? allPixelShader : pixelShader);
+        DrawStrip(draw.allElements ? allElementsQuad(draw.x0) : colorOnlyQuad(draw.x0));
+    }
+    allVertexShader->Release();
+    allPixelShader->Release();
+
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    ASSERT_EQ(pixels.size(), 640u * 480u);
+    for (const Draw& draw : draws) {
+        const int x = static_cast<int>(draw.x0);
+        for (const auto& [dx, dy] : {std::pair{0, 100}, std::pair{49, 149}, std::pair{25, 125}})
+            EXPECT_EQ(Pixel(pixels, x + dx, dy), draw.allElements ? AllElementsColor : ColorOnly)
+                << "quad at x " << x << ", pixel (" << x + dx << ", " << dy << ")";
+        EXPECT_EQ(Pixel(pixels, x + 50, 125), Background) << "right of the quad at x " << x;
+    }
+}
+
+// A line list longer than the device draws between two flushes: every line is
+// drawn once, in its place, the last and partial piece too. Each line covers one
+// pixel of its own, 400 to a row, so a line dropped, drawn twice in another's
+// place or shifted leaves a pixel of the background.
+TEST_F(DeviceDrawTest, LongLineListShowsEveryLine)
+{
+    CreateDevice();
+    UseColorShaders(PixelToClip);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    constexpr int LineCount = 70001;
+    constexpr int RowLength = 400;
+    const D3DCOLOR color = 0xffe0c020;
+    const auto rowOf = [](int line) { return 2 + 2 * (line / RowLength); };
+    const auto columnOf = [](int line) { return 100 + line % RowLength; };
+    std::vector<TestVertex> lines;
+    for (int i = 0; i < LineCount; ++i) {
+        const auto x = static_cast<float>(columnOf(i));
+        const auto y = static_cast<float>(rowOf(i));
+        lines.push_back({{x, y, 0.5f, 1}, color, {}, 0, {}});
+        lines.push_back({{x + 1, y, 0.5f, 1}, color, {}, 0, {}});
+    }
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, LineCount, lines.data(), sizeof(TestVertex)), D3D_OK);
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    ASSERT_EQ(pixels.size(), 640u * 480u);
+    int missing = 0;
+    int firstMissing = -1;
+    for (int i = 0; i < LineCount; ++i) {
+        if (Pixel(pixels, columnOf(i), rowOf(i)) != color && missing++ == 0)
+            firstMissing = i;
+    }
+    EXPECT_EQ(missing, 0) << "lines not drawn, the first " << firstMissing;
+    EXPECT_EQ(Pixel(pixels, columnOf(LineCount - 1) + 1, rowOf(LineCount - 1)), Background) << "past the last line";
+    EXPECT_EQ(Pixel(pixels, 300, rowOf(0) + 1), Background) << "between the rows";
 }
 
 TEST_F(DeviceDrawTest, IndexedLineListDrawsTheIndexedEdges)

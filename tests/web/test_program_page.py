@@ -1,0 +1,262 @@
+"""The program's page in headless Chromium (chromium_page.py), served from
+127.0.0.1: WebGL 2 comes up without GL errors, the picture has the scene's
+colours and the overlay's texels exactly as natively, the keys (from the
+keyboard and from the page's buttons) switch the flow's features, a mouse or
+one-finger drag turns the view and the view turns by itself again 180 frames
+later, and a damaged overlay shows the program's message in the page's dialog.
+
+The pages are test builds of the program (PageProbe.cpp), whose exports read
+the program's state between frames. The environment names their folders
+(TANKFLOW_PROBE_SITE, TANKFLOW_BROKEN_OVERLAY_SITE), the overlay image
+(TANKFLOW_OVERLAY_PNG) and where the README's screenshot goes
+(TANKFLOW_SCREENSHOT_PNG).
+"""
+
+import base64
+import os
+import unittest
+
+from PIL import Image
+
+from chromium_page import Chromium, StaticSite
+
+SECONDS = 60  # for anything to happen on a loaded machine
+CLIENT_WIDTH, CLIENT_HEIGHT = 640, 480
+OVERLAY_LEFT, OVERLAY_TOP = 192, 352  # where the overlay's 448 x 128 texels land, as natively
+
+# The program's frames: each Present waits for one animation frame, so counting
+# the calls counts frames (the page's own script asks for frames only while a
+# button is held).
+COUNT_FRAMES = """(() => {
+    window.tankflowFrames = 0;
+    const original = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = callback => { window.tankflowFrames++; return original(callback); };
+})()"""
+
+
+class ProgramPage:
+    """The program's page in a tab, with the probe's exports and the program's frames."""
+
+    def __init__(self, page):
+        self.page = page
+        page.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", SECONDS)
+        page.evaluate(COUNT_FRAMES)
+        self.wait_frames(3)
+
+    def evaluate(self, expression):
+        return self.page.evaluate(expression)
+
+    def wait_frames(self, count):
+        target = self.evaluate("window.tankflowFrames") + count
+        self.page.wait_for("window.tankflowFrames >= %d" % target, SECONDS)
+
+    def frames(self):
+        return self.evaluate("window.tankflowFrames")
+
+    def probe(self, name, *args):
+        return self.evaluate("Module._tankflow_probe_%s(%s)" % (name, ", ".join(str(a) for a in args)))
+
+    def wait_probe(self, condition):
+        """Waits until a JavaScript condition on `probe(...)` (Module's probe exports) holds."""
+        return self.page.wait_for(condition.replace("probe.", "Module._tankflow_probe_"), SECONDS)
+
+    def key(self, letter):
+        """A letter key down and up, held for two frames each way: the program reads
+        its keys once a frame."""
+        code = "Key" + letter.upper()
+        for kind in ("keyDown", "keyUp"):
+            self.page.call("Input.dispatchKeyEvent", type=kind, code=code, key=letter,
+                           windowsVirtualKeyCode=ord(letter.upper()), text=letter if kind == "keyDown" else "")
+            self.wait_frames(2)
+
+    def mouse(self, kind, x, y, buttons):
+        self.page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", buttons=buttons,
+                       clickCount=0 if kind == "mouseMoved" else 1)
+
+    def touch(self, kind, x, y):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
+        self.page.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def back_buffer(self):
+        """The back buffer as LockRect reads it: A8R8G8B8 pixels (bytes B, G, R, A), top row first."""
+        address = self.probe("back_buffer")
+        assert address, "the probe read no back buffer"
+        size = CLIENT_WIDTH * CLIENT_HEIGHT * 4
+        return base64.b64decode(self.evaluate(
+            "(() => { const bytes = Module.HEAPU8.subarray(%d, %d); let text = '';"
+            " for (let i = 0; i < bytes.length; i += 8192)"
+            " text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));"
+            " return btoa(text); })()" % (address, address + size)))
+
+
+class RunningProgramTest(unittest.TestCase):
+    """The program's page, opened afresh for each test in one browser."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = StaticSite(os.environ["TANKFLOW_PROBE_SITE"])
+        cls.browser = Chromium()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.close()
+
+    def setUp(self):
+        self.program = ProgramPage(self.browser.open(self.site.url + "index.html"))
+
+    def test_webgl2_comes_up_without_gl_errors(self):
+        p = self.program
+        p.wait_frames(10)
+        self.assertEqual(p.probe("gl_error"), 0)
+        self.assertEqual([line for line in p.page.console() if not line.startswith(("log:", "info:"))], [])
+        self.assertEqual(p.evaluate("document.title"), "流体の対流シミュレーション tankflow")
+        self.assertEqual(p.evaluate("[canvas.width, canvas.height, getComputedStyle(canvas).visibility]"),
+                         [CLIENT_WIDTH, CLIENT_HEIGHT, "visible"])
+        self.assertFalse(p.evaluate("document.getElementById('message-box').open"))
+        # The canvas keeps the client area's aspect at whatever size it is shown.
+        width, height = p.evaluate("[canvas.clientWidth, canvas.clientHeight]")
+        self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
+
+    def test_picture_has_the_scenes_colours_and_the_overlays_texels_as_natively(self):
+        p = self.program
+        picture = p.back_buffer()
+        size = CLIENT_WIDTH * CLIENT_HEIGHT * 4
+        self.assertEqual(len(picture), size)
+        # As the desktop test counts them (tests/app/ProgramPictureTest.cpp): the
+        # background, the floor grid's peach and the x axis's red blended over it
+        # (red, green and blue within 2, for rounding), the tank's opaque edges.
+        # The vertex colours reach WebGL 2 as R, G, B, A bytes swizzled back in
+        # the shader; a missed swizzle swaps red and blue here.
+        pixels = [int.from_bytes(picture[i:i + 4], "little") for i in range(0, size, 4)]
+
+        def near(pixel, colour):
+            return all(abs((pixel >> s & 0xFF) - (colour >> s & 0xFF)) <= 2 for s in (0, 8, 16))
+
+        self.assertGreater(pixels.count(0xff404040), CLIENT_WIDTH * CLIENT_HEIGHT // 4)
+        self.assertGreater(sum(1 for pixel in pixels if near(pixel, 0xff706054)), 500)
+        self.assertGreater(sum(1 for pixel in pixels if near(pixel, 0xffb8504a)), 50)
+        # The overlay's badges share the tank's colour: the edges are counted
+        # outside the overlay.
+        edges = sum(1 for i, pixel in enumerate(pixels) if pixel == 0xff90e0ff and not (
+            i % CLIENT_WIDTH >= OVERLAY_LEFT and i // CLIENT_WIDTH >= OVERLAY_TOP))
+        self.assertGreater(edges, 300)
+
+        # The overlay in the lower right corner: every opaque texel exactly.
+        overlay = Image.open(os.environ["TANKFLOW_OVERLAY_PNG"]).convert("RGBA")
+        self.assertEqual(overlay.size, (448, 128))
+        opaque = 0
+        for y in range(overlay.height):
+            for x in range(overlay.width):
+                r, g, b, a = overlay.getpixel((x, y))
+                if a != 0xFF:
+                    continue
+                opaque += 1
+                at = ((OVERLAY_TOP + y) * CLIENT_WIDTH + OVERLAY_LEFT + x) * 4
+                self.assertEqual(tuple(picture[at:at + 4]), (b, g, r, 0xFF), (x, y))
+        self.assertGreater(opaque, 2000)
+
+    def test_keys_switch_the_features(self):
+        p = self.program
+        wall, upright, sphere = (5, 8, 10), (12, 10, 10), (17, 15, 7)  # a cell of each obstacle
+        for letter, bit, cell in (("c", 2, wall), ("v", 4, upright), ("b", 8, sphere)):
+            for on in (True, False):
+                p.key(letter)
+                self.assertEqual(p.probe("switches") & bit, bit if on else 0, letter)
+                self.assertEqual(p.probe("cell_solid", *cell), 1 if on else 0, letter)
+        # X drives the five inflow cells; the fluid starts at rest.
+        self.assertEqual(p.probe("max_speed"), 0.0)
+        p.key("x")
+        self.assertEqual(p.probe("switches"), 1)
+        p.wait_frames(5)
+        self.assertGreater(p.probe("max_speed"), 0.1)
+        # Z starts the flow over: at rest again once the inflow is off.
+        p.key("x")
+        p.key("z")
+        self.assertEqual(p.probe("switches"), 0)
+        self.assertLess(p.probe("max_speed"), 1e-6)
+
+    def test_buttons_press_the_keys(self):
+        p = self.program
+        # The quickest tap there is: down and up in one task of the page. The
+        # page holds the key for two frames, or the program would not see it.
+        p.evaluate("(() => { const button = document.querySelector('#buttons button[data-key=\"b\"]');"
+                   " for (const type of ['pointerdown', 'pointerup'])"
+                   " button.dispatchEvent(new PointerEvent(type, {bubbles: true})); })()")
+        p.wait_probe("probe.switches() & 8")
+        self.assertEqual(p.probe("cell_solid", 17, 15, 7), 1)
+
+    def drag_and_watch_the_auto_orbit(self, press, move, release):
+        p = self.program
+        left, top, css_width = p.evaluate(
+            "(() => { const r = canvas.getBoundingClientRect(); return [r.left, r.top, r.width]; })()")
+        press(left + 100, top + 100)
+        p.wait_probe("probe.camera(3)")
+        p.wait_frames(2)  # the auto-orbit stops once a dragging frame has run
+        start_yaw = p.probe("camera", 1)
+        move(left + 200, top + 100)
+        p.wait_frames(2)
+        release(left + 200, top + 100)
+        p.wait_probe("!probe.camera(3)")
+        # 100 page pixels are 100 x 640 / (the canvas's width on the page) client
+        # pixels, each 0.01 radians of yaw (a pixel's rounding either way).
+        released_yaw = p.probe("camera", 1)
+        self.assertAlmostEqual(abs(released_yaw - start_yaw), 100 * CLIENT_WIDTH / css_width * 0.01, delta=0.02)
+        # The idle count falls by one a frame from 180 after the last dragged frame...
+        idle, frames = p.probe("camera", 2), p.frames()
+        self.assertGreater(idle, 100)
+        self.assertLessEqual(idle, 180)
+        p.wait_frames(10)
+        self.assertAlmostEqual(idle - p.probe("camera", 2), p.frames() - frames, delta=1)
+        self.assertEqual(p.probe("camera", 1), released_yaw)
+        # ...and at 0 the scene turns by itself again.
+        p.wait_probe("probe.camera(2) === 0")
+        p.wait_frames(3)
+        self.assertGreater(p.probe("camera", 1), released_yaw)
+
+    def test_mouse_drag_turns_the_view_and_it_turns_by_itself_again(self):
+        p = self.program
+        self.drag_and_watch_the_auto_orbit(lambda x, y: p.mouse("mousePressed", x, y, 1),
+                                           lambda x, y: p.mouse("mouseMoved", x, y, 1),
+                                           lambda x, y: p.mouse("mouseReleased", x, y, 0))
+
+    def test_one_finger_drag_turns_the_view(self):
+        p = self.program
+        self.drag_and_watch_the_auto_orbit(lambda x, y: p.touch("touchStart", x, y),
+                                           lambda x, y: p.touch("touchMove", x, y),
+                                           lambda x, y: p.touch("touchEnd", x, y))
+
+    def test_screenshot_of_the_page(self):
+        # The README's picture: the sphere in the inflow's stream.
+        p = self.program
+        p.key("b")
+        p.key("x")
+        p.wait_frames(150)
+        path = os.environ["TANKFLOW_SCREENSHOT_PNG"]
+        p.page.screenshot().save(path + ".tmp", format="PNG")
+        os.replace(path + ".tmp", path)
+
+
+class DamagedOverlayTest(unittest.TestCase):
+    """A program whose overlay image is damaged: the scene's message in the page's dialog."""
+
+    def test_message_shows_in_the_pages_dialog(self):
+        with StaticSite(os.environ["TANKFLOW_BROKEN_OVERLAY_SITE"]) as site, Chromium() as browser:
+            page = browser.open(site.url + "index.html")
+            dialog = "document.getElementById('message-box')"
+            page.wait_for(dialog + ".open", SECONDS)
+            self.assertEqual(page.evaluate(dialog + ".querySelector('.caption').textContent"), "Error")
+            self.assertEqual(page.evaluate(dialog + ".querySelector('.text').textContent"),
+                             "テクスチャがロードできませんでした.")
+            # The window was never shown: start-up failed before it.
+            self.assertEqual(page.evaluate("getComputedStyle(canvas).visibility"), "hidden")
+            # Modal: the program waits in MessageBoxA until OK closes it.
+            x, y = page.evaluate("(() => { const r = document.getElementById('message-box-ok')"
+                                 ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            for kind in ("mousePressed", "mouseReleased"):
+                page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+            page.wait_for("!" + dialog + ".open", SECONDS)
+
+
+if __name__ == "__main__":
+    unittest.main()
