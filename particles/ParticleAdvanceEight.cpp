@@ -1,19 +1,25 @@
-// Advance for blocks of sixteen or eight particles at once, in vector lanes:
-// the same float operations in the same order as AdvanceOne, so every particle
-// ends with the same bits. A block of sixteen in which any particle fails the
-// range test is split into its two blocks of eight, and a block of eight that
-// fails is left to AdvanceOne whole, so that the random draws of respawns keep
-// the particles' order.
+// Advance for blocks of particles at once, in vector lanes: the same float
+// operations in the same order as AdvanceOne, so every particle ends with the
+// same bits. On x86-64 the blocks hold sixteen or eight particles: a block of
+// sixteen in which any particle fails the range test is split into its two
+// blocks of eight, and a block of eight that fails is left to AdvanceOne whole,
+// so that the random draws of respawns keep the particles' order. Elsewhere
+// (WebAssembly, ARM) the blocks hold four, one 16-byte vector per column,
+// which is as wide as those targets' vectors go; a block of four that fails is
+// left to AdvanceOne whole.
 //
 // The arithmetic is written with GCC vector extensions and builds anywhere;
-// only the look-ups by cell index (gathers) and the square root have x86
-// versions, each beside a portable one that gives the same bits.
+// only the look-ups by cell index (gathers) and the square root have versions
+// of a target, each beside a portable one that gives the same bits.
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "ParticleAdvection.h"
@@ -23,6 +29,12 @@ namespace {
 
 template <int LaneCount>
 struct Lanes;
+
+template <>
+struct Lanes<4> {
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = std::int32_t __attribute__((vector_size(16)));
+};
 
 template <>
 struct Lanes<8> {
@@ -61,6 +73,31 @@ struct PortableLookups {
 
     [[gnu::always_inline]] static void Less(Ints& out, const Floats& a, const Floats& b) { out = a < b; }
     [[gnu::always_inline]] static void LessEqual(Ints& out, const Floats& a, const Floats& b) { out = a <= b; }
+};
+
+// Four lanes with every lane written out: clang for WebAssembly leaves the
+// loops above as loops through the stack, a vector stored and loaded again for
+// each lane. A look-up stays four loads (WebAssembly has no gather); its vector
+// square root is one correctly rounded instruction.
+struct FourLaneLookups : PortableLookups<4> {
+    [[gnu::always_inline]] static void GatherFloats(Floats& v, const float* base, const Ints& index)
+    {
+        v = Floats{base[index[0]], base[index[1]], base[index[2]], base[index[3]]};
+    }
+
+    [[gnu::always_inline]] static void GatherBytes(Ints& v, const std::uint8_t* base, const Ints& index)
+    {
+        v = Ints{base[index[0]], base[index[1]], base[index[2]], base[index[3]]};
+    }
+
+    [[gnu::always_inline]] static void SquareRoot(Floats& root, const Floats& x)
+    {
+#if defined(__wasm_simd128__)
+        root = Floats(wasm_f32x4_sqrt(v128_t(x)));
+#else
+        root = Floats{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+#endif
+    }
 };
 
 #if defined(__x86_64__)
@@ -216,13 +253,22 @@ template <typename Ops, int N>
 }
 
 // Whether any lane is set: the halves ORed together until one lane is left.
+[[gnu::always_inline]] inline bool AnySet(const Lanes<4>::Ints& mask, std::index_sequence<0, 1>)
+{
+#if defined(__wasm_simd128__)
+    return wasm_v128_any_true(v128_t(mask));
+#else
+    const Lanes<4>::Ints two = mask | __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
+    return (two[0] | two[1]) != 0;
+#endif
+}
+
 template <std::size_t... j>
 [[gnu::always_inline]] inline bool AnySet(const Lanes<8>::Ints& mask, std::index_sequence<j...>)
 {
-    using Ints4 = std::int32_t __attribute__((vector_size(16)));
+    using Ints4 = Lanes<4>::Ints;
     const Ints4 four = __builtin_shufflevector(mask, mask, int(j)...) | __builtin_shufflevector(mask, mask, int(j) + 4 ...);
-    const Ints4 two = four | __builtin_shufflevector(four, four, 2, 3, 0, 1);
-    return (two[0] | two[1]) != 0;
+    return AnySet(four, std::make_index_sequence<2>());
 }
 
 template <std::size_t... j>
@@ -340,6 +386,17 @@ struct ParticleLanes {
         }
         return i;
     }
+
+    template <typename Lookups4>
+    [[gnu::always_inline]] static std::uint32_t AdvanceBlocksOfFour(ParticleAdvection& tracer)
+    {
+        std::uint32_t i = 0;
+        for (; i + 4 <= tracer.count; i += 4) {
+            if (Advance<4, Lookups4>(tracer, i)) continue;
+            for (std::uint32_t k = i; k < i + 4; ++k) tracer.AdvanceOne(k);
+        }
+        return i;
+    }
 };
 
 namespace {
@@ -357,10 +414,17 @@ namespace {
 }
 #endif
 
+#if defined(__x86_64__)
 std::uint32_t AdvanceBlocksPortable(ParticleAdvection& tracer)
 {
     return ParticleLanes::AdvanceBlocks<PortableLookups<16>, PortableLookups<8>>(tracer);
 }
+#else
+std::uint32_t AdvanceBlocksPortable(ParticleAdvection& tracer)
+{
+    return ParticleLanes::AdvanceBlocksOfFour<FourLaneLookups>(tracer);
+}
+#endif
 
 }  // namespace
 
