@@ -299,6 +299,24 @@ template <int N>
     index = cx + grid.nx * (cy + grid.ny * cz);
 }
 
+#if defined(__wasm_simd128__)
+// The same indices for four lanes in float arithmetic, exact for integers this
+// small, and converted once, by adding 2^23 and keeping the mantissa: the
+// engines' float-to-int conversion with saturation is several instructions.
+template <>
+[[gnu::always_inline]] inline void CellIndices<4>(Lanes<4>::Ints& index, const FluidFlow& grid, const Columns<4>& p,
+                                                  const Lanes<4>::Ints& inside)
+{
+    using Floats = Lanes<4>::Floats;
+    using Ints = Lanes<4>::Ints;
+    const Floats cx = Floats(wasm_f32x4_trunc(v128_t(inside & Ints(p.x))));
+    const Floats cy = Floats(wasm_f32x4_trunc(v128_t(inside & Ints(p.y))));
+    const Floats cz = Floats(wasm_f32x4_trunc(v128_t(inside & Ints(p.z))));
+    const Floats cell = cx + float(grid.nx) * (cy + float(grid.ny) * cz) + 8388608.0f;
+    index = Ints(cell) - 0x4B000000;
+}
+#endif
+
 // d x 1/length x 4 in the lanes set in tooLong, d in the others.
 template <int N>
 [[gnu::always_inline]] inline void Clamp(typename Lanes<N>::Floats& d, const typename Lanes<N>::Floats& reciprocalLength,
