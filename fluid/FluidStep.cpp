@@ -5,8 +5,9 @@
 // Speed: the step runs row by row in a function compiled for AVX2 and AVX-512
 // beside the portable version, picked at load time. Interior cells have all 26
 // neighbours on the grid, so their pushes need no bound tests and go to fixed
-// offsets; only face cells test theirs. Collide and StreamCell, the per-cell
-// operations, share this code and give the same bits.
+// offsets; face cells test theirs, unrolled with the same fixed offsets.
+// Collide and StreamCell, the per-cell operations, share this code and give
+// the same bits.
 #include "FluidFlow.h"
 
 #include <cstdint>
@@ -81,6 +82,16 @@ template <std::size_t... d>
     ((target[InteriorPushOffsets.offsets[d]] = source[d]), ...);
 }
 
+// The pushes of a face cell of the full-size grid: those in `kept` only, each at
+// its fixed displacement. Along a row the set changes only at the ends, so each
+// test is predicted.
+template <std::size_t... d>
+[[gnu::always_inline]] inline void PushFaceCell(const float* source, float* target, std::uint32_t kept,
+                                                std::index_sequence<d...>)
+{
+    (((kept >> d & 1u) != 0 ? void(target[InteriorPushOffsets.offsets[d]] = source[d]) : void()), ...);
+}
+
 // Bit d is set when the step along direction d leaves a cell on the grid, for
 // one axis and by where the cell lies on it (see Where).
 constexpr auto StaysOnGrid = [] {
@@ -128,9 +139,15 @@ struct NeighbourOffsets {
 // Collides and pushes the row of cells (0 to nx - 1, y, z). Along a row the
 // set of dropped pushes changes only at the two ends, so the tests of the face
 // cells' pushes are predicted well; interior cells skip them.
+// x86 builds carry a clone for each vector width; other targets build the
+// portable code alone.
 #if defined(__x86_64__)
-__attribute__((target_clones("default", "avx2", "avx512f")))
+#define CLONED_FOR_VECTOR_WIDTHS __attribute__((target_clones("default", "avx2", "avx512f")))
+#else
+#define CLONED_FOR_VECTOR_WIDTHS
 #endif
+
+CLONED_FOR_VECTOR_WIDTHS
 void CollideAndPushRow(FluidFlow& flow, int y, int z)
 {
     const int nx = flow.nx;
@@ -142,11 +159,16 @@ void CollideAndPushRow(FluidFlow& flow, int y, int z)
     LatticeCell* const next = flow.nextCells + first;
     float* const density = flow.densityField + first;
     VelocityEntry* const velocity = flow.velocityField + first;
-    const auto finish = [&](int x, const CellState& state) {
+    // Always inlined: out of line, the lambda would be compiled once, without
+    // the clone's vector width.
+    const auto finish = [&](int x, const CellState& state) __attribute__((always_inline)) {
         density[x] = FinishCollision(cells[x], state, velocity[x]);
         const std::uint32_t kept = rowKept & StaysOnGrid.masks[0][Where(x, nx)];
         if (kept == AllDirections && fullSize) {
             PushInterior(cells[x].populations, next[x].populations, std::make_index_sequence<LatticeDirectionCount>());
+        } else if (fullSize) {
+            PushFaceCell(cells[x].populations, next[x].populations, kept,
+                         std::make_index_sequence<LatticeDirectionCount>());
         } else {
             PushKept(cells[x].populations, next + x, offsets, kept);
         }

@@ -103,12 +103,7 @@ void ParticleAdvection::Advance()
         return;
     for (int c = 0; c < FluidFlow::CellCount; ++c)
         solidCells[c] = grid->currentCells[c].kind == Solid;
-    std::uint32_t i = 0;
-    if (AdvanceEightSupported()) {
-        for (; i + 8 <= count; i += 8)
-            AdvanceEight(i);
-    }
-    for (; i < count; ++i)
+    for (std::uint32_t i = AdvanceInBlocks(); i < count; ++i)
         AdvanceOne(i);
 }
 

@@ -44,15 +44,16 @@ public:
 private:
     // Whether each cell of the grid's currentCells is Solid, copied at the start
     // of every Advance: one byte per cell instead of one 112-byte cell per look-up.
-    // Three bytes of padding let the eight-particle step read each entry as an int.
+    // Three bytes of padding let the steps in lanes read each entry as an int.
     std::uint8_t solidCells[FluidFlow::CellCount + 3] = {};
 
     bool InSolidCell(const ParticlePosition& p) const;
     void Respawn(std::uint32_t i);
     void RespawnWhileSolid(std::uint32_t i);
-    // The step of one particle, and the same step for eight at once where the
-    // processor has the instructions for it; both give the same bits.
+    // The step of one particle; and the same step for blocks of particles in
+    // vector lanes, which advances the leading particles in whole blocks and
+    // returns how many; both give the same bits.
     void AdvanceOne(std::uint32_t i);
-    void AdvanceEight(std::uint32_t first);
-    static bool AdvanceEightSupported();
+    std::uint32_t AdvanceInBlocks();
+    friend struct ParticleLanes;
 };

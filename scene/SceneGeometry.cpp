@@ -2,6 +2,7 @@
 #include "SceneGeometry.h"
 
 #include <algorithm>
+#include <cstring>
 
 SceneVertex StreakVertices[2 * ParticleAdvection::ParticleCount];
 
@@ -19,19 +20,42 @@ constexpr float StreakTailShift = 0.06f;
 
 }  // namespace
 
+// Each particle's two vertices are built in registers, with the same
+// arithmetic, lane for lane, as ColoredVertex of the shifted coordinates.
+// They are written in chunks to a small buffer that stays in the first-level
+// cache and each chunk is then copied out whole: the library's copy of a whole
+// chunk writes full cache lines without first reading them, which single
+// stores cannot do. The lines stay cached (no non-temporal stores): the device
+// reads the array right after.
 std::uint32_t BuildStreakVertices(const ParticleAdvection& particles)
 {
+    using Floats = float __attribute__((vector_size(16)));
+    using Bits = std::uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(SceneVertex) * 2 == 5 * sizeof(Floats));
+    constexpr std::uint32_t ChunkParticles = 128;  // 10 KiB of vertices
+    alignas(64) Bits chunk[5 * ChunkParticles];
     const std::uint32_t count = std::min(particles.count, ParticleAdvection::ParticleCount);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const ParticlePosition& head = particles.positions[i];
-        const ParticlePosition& tail = particles.previousPositions[i];
-        const D3DCOLOR color = particles.colors[i];
-        StreakVertices[2 * i] = ColoredVertex((head.x - GridOriginX) * SceneUnitsPerCell,
-                                              (head.y - GridOriginY) * SceneUnitsPerCell,
-                                              (head.z - GridOriginZ) * SceneUnitsPerCell, color);
-        StreakVertices[2 * i + 1] = ColoredVertex((tail.x - GridOriginX + StreakTailShift) * SceneUnitsPerCell,
-                                                  (tail.y - GridOriginY + StreakTailShift) * SceneUnitsPerCell,
-                                                  (tail.z - GridOriginZ + StreakTailShift) * SceneUnitsPerCell, color);
+    const Floats origin = {GridOriginX, GridOriginY, GridOriginZ, 0.0f};
+    // __builtin_bit_cast: the browser build's standard library has no std::bit_cast.
+    const Bits one = {__builtin_bit_cast(std::uint32_t, 1.0f), 0, 0, 0};
+    for (std::uint32_t start = 0; start < count; start += ChunkParticles) {
+        const std::uint32_t end = std::min(count, start + ChunkParticles);
+        Bits* pieces = chunk;
+        for (std::uint32_t i = start; i < end; ++i, pieces += 5) {
+            Floats head, tail;
+            std::memcpy(&head, &particles.positions[i], sizeof head);
+            std::memcpy(&tail, &particles.previousPositions[i], sizeof tail);
+            const Bits headBits = Bits((head - origin) * SceneUnitsPerCell);
+            const Bits tailBits = Bits((tail - origin + StreakTailShift) * SceneUnitsPerCell);
+            const Bits color = {particles.colors[i], 0, 0, 0};
+            // Vertex 2i: position, color0, texCoord0, color1, texCoord1; then vertex 2i + 1.
+            pieces[0] = __builtin_shufflevector(headBits, one, 0, 1, 2, 4);
+            pieces[1] = color;
+            pieces[2] = __builtin_shufflevector(tailBits, one, 5, 6, 0, 1);
+            pieces[3] = __builtin_shufflevector(tailBits, __builtin_shufflevector(one, color, 0, 4, 1, 2), 2, 4, 5, 6);
+            pieces[4] = Bits{};
+        }
+        std::memcpy(&StreakVertices[2 * start], chunk, (end - start) * 2 * sizeof(SceneVertex));
     }
     return count;
 }

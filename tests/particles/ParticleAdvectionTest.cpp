@@ -319,37 +319,58 @@ TEST_P(ParticleBlockTest, StepEndingInCell0IsInTheWallAndRespawnedAtOnce)
     ExpectAt(tracer.positions[0], FirstDraw);
 }
 
+// A block advanced in lanes, and a copy of it whose particles outside the
+// interior send it one particle at a time.
+struct LaneCase {
+    std::uint32_t block;         // particles advanced together
+    std::uint32_t outside[2];    // particles of the copy put outside (repeated when one is enough)
+    float speed;                 // largest velocity component, cells per time step
+};
+
+// Eight lanes: the copy's one outside particle sends it one at a time. Sixteen:
+// one outside particle in each half of the copy sends both halves one at a time.
+// With velocities up to 0.06 most steps are clamped and some are not.
+const LaneCase LaneCases[] = {
+    {8, {0, 0}, 0.05f},
+    {16, {0, 8}, 0.06f},
+};
+
 TEST_F(ParticleAdvectionTest, LanesGiveTheSameBitsAsOneParticleAtATime)
 {
-    // Velocities of every kind of step, short and clamped, in every cell.
-    std::uint32_t state = 12345;
-    const auto next = [&state](float low, float high) {
-        state = state * 1664525u + 1013904223u;
-        return low + (high - low) * float(state >> 8) / float(1u << 24);
-    };
-    for (int i = 0; i < FluidFlow::CellCount; ++i)
-        grid.velocityField[i] = {next(-0.05f, 0.05f), next(-0.05f, 0.05f), next(-0.05f, 0.05f), 0.0f};
-    // Blocks in pairs with the same particles; the first particle of the second
-    // block of each pair is outside the interior, which sends that block one
-    // particle at a time. Every step of at most 4 cells stays clear of the walls.
-    constexpr std::uint32_t Pairs = 64;
-    for (std::uint32_t pair = 0; pair < Pairs; ++pair) {
-        const std::uint32_t lanes = 16 * pair, oneByOne = lanes + 8;
-        for (std::uint32_t k = 0; k < 8; ++k) {
-            tracer.positions[lanes + k] = {next(6.0f, 18.0f), next(6.0f, 18.0f), next(6.0f, 18.0f), 0.0f};
-            tracer.positions[oneByOne + k] = tracer.positions[lanes + k];
+    for (const LaneCase& c : LaneCases) {
+        SCOPED_TRACE(testing::Message() << c.block << " lanes");
+        std::uint32_t state = 12345;
+        const auto next = [&state](float low, float high) {
+            state = state * 1664525u + 1013904223u;
+            return low + (high - low) * float(state >> 8) / float(1u << 24);
+        };
+        for (int i = 0; i < FluidFlow::CellCount; ++i)
+            grid.velocityField[i] = {next(-c.speed, c.speed), next(-c.speed, c.speed), next(-c.speed, c.speed), 0.0f};
+        // Blocks in pairs with the same particles. Every step of at most 4
+        // cells stays clear of the walls.
+        constexpr std::uint32_t Pairs = 64;
+        const std::uint32_t pairSize = 2 * c.block;
+        for (std::uint32_t pair = 0; pair < Pairs; ++pair) {
+            const std::uint32_t lanes = pairSize * pair, oneByOne = lanes + c.block;
+            for (std::uint32_t k = 0; k < c.block; ++k) {
+                tracer.positions[lanes + k] = {next(6.0f, 18.0f), next(6.0f, 18.0f), next(6.0f, 18.0f), 0.0f};
+                tracer.positions[oneByOne + k] = tracer.positions[lanes + k];
+            }
+            for (std::uint32_t k : c.outside)
+                tracer.positions[oneByOne + k].x = -3.0f;
         }
-        tracer.positions[oneByOne].x = -3.0f;
-    }
-    tracer.Advance();
-    for (std::uint32_t pair = 0; pair < Pairs; ++pair) {
-        for (std::uint32_t k = 1; k < 8; ++k) {
-            const std::uint32_t lane = 16 * pair + k, one = lane + 8;
-            for (auto member : {&ParticlePosition::x, &ParticlePosition::y, &ParticlePosition::z}) {
-                ASSERT_EQ(Bits(tracer.positions[lane].*member),
-                          Bits(tracer.positions[one].*member)) << "particle " << lane;
-                ASSERT_EQ(Bits(tracer.previousPositions[lane].*member),
-                          Bits(tracer.previousPositions[one].*member)) << "particle " << lane;
+        tracer.Advance();
+        for (std::uint32_t pair = 0; pair < Pairs; ++pair) {
+            for (std::uint32_t k = 0; k < c.block; ++k) {
+                if (k == c.outside[0] || k == c.outside[1])
+                    continue;
+                const std::uint32_t lane = pairSize * pair + k, one = lane + c.block;
+                for (auto member : {&ParticlePosition::x, &ParticlePosition::y, &ParticlePosition::z}) {
+                    ASSERT_EQ(Bits(tracer.positions[lane].*member),
+                              Bits(tracer.positions[one].*member)) << "particle " << lane;
+                    ASSERT_EQ(Bits(tracer.previousPositions[lane].*member),
+                              Bits(tracer.previousPositions[one].*member)) << "particle " << lane;
+                }
             }
         }
     }

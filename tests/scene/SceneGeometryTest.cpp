@@ -1,6 +1,8 @@
 // The scene's geometry: the constant tables, the streaks built from the tracers,
 // and the quads of the sphere marker and the overlay.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -198,6 +200,44 @@ TEST(SceneGeometryTest, StreaksBuiltAreTheTracersUpToTheStorage)
     EXPECT_EQ(BuildStreakVertices(particles), 3u);
     particles.count = ParticleAdvection::ParticleCount + 1;
     EXPECT_EQ(BuildStreakVertices(particles), ParticleAdvection::ParticleCount);
+    particles.positions = particles.previousPositions = nullptr;
+    particles.colors = nullptr;
+}
+
+// The wide build against the formula vertex by vertex, to the bit, over the
+// whole storage: coordinates all over the grid and beyond, and every colour.
+TEST(SceneGeometryTest, StreaksAreTheFormulaBitForBit)
+{
+    std::vector<ParticlePosition> positions(ParticleAdvection::ParticleCount);
+    std::vector<ParticlePosition> previous(positions.size());
+    std::vector<std::uint32_t> colors(positions.size());
+    std::uint32_t state = 777;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return -3.0f + 30.0f * float(state >> 8) / float(1u << 24);
+    };
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        positions[i] = {next(), next(), next(), next()};
+        previous[i] = {next(), next(), next(), next()};
+        colors[i] = std::uint32_t(i) * 2654435761u;
+    }
+    ParticleAdvection particles;
+    particles.positions = positions.data();
+    particles.previousPositions = previous.data();
+    particles.colors = colors.data();
+    particles.count = ParticleAdvection::ParticleCount;
+    std::fill(std::begin(StreakVertices), std::end(StreakVertices), ColoredVertex(-1, -1, -1, 0xdeadbeef));
+    BuildStreakVertices(particles);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const ParticlePosition& head = positions[i];
+        const ParticlePosition& tail = previous[i];
+        const SceneVertex expected[2] = {
+            ColoredVertex((head.x - 12.0f) * 0.5f, (head.y - 6.0f) * 0.5f, (head.z - 12.0f) * 0.5f, colors[i]),
+            ColoredVertex((tail.x - 12.0f + 0.06f) * 0.5f, (tail.y - 6.0f + 0.06f) * 0.5f,
+                          (tail.z - 12.0f + 0.06f) * 0.5f, colors[i]),
+        };
+        ASSERT_EQ(std::memcmp(&StreakVertices[2 * i], expected, sizeof expected), 0) << "particle " << i;
+    }
     particles.positions = particles.previousPositions = nullptr;
     particles.colors = nullptr;
 }
