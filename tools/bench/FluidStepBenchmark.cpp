@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FluidFlow.h"
+#include "StepLaneWidth.h"
 
 namespace {
 
@@ -89,8 +90,19 @@ BENCHMARK(BM_CopyPopulationBuffer);
 
 // MLUPS: million cells updated per second. copy_ratio: the time of one Step over
 // the time of one buffer copy measured just before it in the same process.
+// The argument is the vector width forced on the step (0: the widest the CPU
+// runs, as the program does), so that one machine measures them all.
 void BM_FluidStep(benchmark::State& state)
 {
+    const int lanes = int(state.range(0));
+    const StepLaneWidth width = lanes == 4    ? StepLaneWidth::Four
+                              : lanes == 8    ? StepLaneWidth::Eight
+                              : lanes == 16   ? StepLaneWidth::Sixteen
+                                              : StepLaneWidth::Widest;
+    if (!UseStepLaneWidth(width)) {
+        state.SkipWithError("this CPU has no code path of that width");
+        return;
+    }
     static FluidFlow flow;
     MakeFlowingGrid(flow);
     const double copySeconds = CopySeconds();
@@ -106,7 +118,8 @@ void BM_FluidStep(benchmark::State& state)
     state.counters["copy_ratio"] = benchmark::Counter(
         copySeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     flow.Release();
+    UseStepLaneWidth(StepLaneWidth::Widest);
 }
-BENCHMARK(BM_FluidStep);
+BENCHMARK(BM_FluidStep)->ArgName("lanes")->Arg(0)->Arg(4)->Arg(8)->Arg(16);
 
 }  // namespace
