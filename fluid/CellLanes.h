@@ -106,7 +106,7 @@ template <int Width>
         std::memcpy(&f.v[0], populations, sizeof(Lanes16));
         Lanes8 middle;
         std::memcpy(&middle, populations + 16, sizeof middle);
-        const Lanes8 last = __builtin_shufflevector(tail, tail, 0, 1, 2, 3, 3, 3, 3, 3);
+        const Lanes8 last = __builtin_shufflevector(tail, Lanes4{}, 0, 1, 2, 3, 4, 4, 4, 4);
         f.v[1] = __builtin_shufflevector(middle, last, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     } else {
         ForEachVector<24 / Width>([&](int k) __attribute__((always_inline)) {
@@ -248,18 +248,19 @@ template <int Width>
 }
 
 // Lane i of the bounce-back takes lane OppositeDirection[i]; the padding stays
-// put. Opposite directions sit side by side, so a lane's source lies in its own
-// vector or in one beside it: vector k is a pick from vectors k - 1 and k,
-// then from that and vector k + 1.
+// put. Two vectors are one pick from both. Otherwise: opposite directions sit
+// side by side, so a lane's source lies in its own vector or in one beside it,
+// and vector k is a pick from vectors k - 1 and k, then from that and vector k + 1.
 template <int Width>
 inline constexpr auto BounceBackPicks = [] {
     constexpr int count = 32 / Width;
-    struct { int fromBelow[count][Width], fromAbove[count][Width]; } picks{};
+    struct { int source[count][Width], fromBelow[count][Width], fromAbove[count][Width]; } picks{};
     for (int k = 0; k < count; ++k) {
         for (int j = 0; j < Width; ++j) {
             const int lane = k * Width + j;
             const int source = lane < LatticeDirectionCount ? OppositeDirection[lane] : lane;
             const int vector = source / Width;
+            picks.source[k][j] = source;
             picks.fromBelow[k][j] = vector == k - 1 ? source % Width : vector == k ? Width + source % Width : Width + j;
             picks.fromAbove[k][j] = vector == k + 1 ? Width + source % Width : j;
         }
@@ -272,8 +273,12 @@ template <int Width, int k, std::size_t... j>
                                                 std::index_sequence<j...>)
 {
     constexpr int count = CellLanesOf<Width>::Count;
-    const auto below = __builtin_shufflevector(f.v[k > 0 ? k - 1 : 0], f.v[k], BounceBackPicks<Width>.fromBelow[k][j]...);
-    bounced.v[k] = __builtin_shufflevector(below, f.v[k + 1 < count ? k + 1 : k], BounceBackPicks<Width>.fromAbove[k][j]...);
+    if constexpr (count == 2) {
+        bounced.v[k] = __builtin_shufflevector(f.v[0], f.v[1], BounceBackPicks<Width>.source[k][j]...);
+    } else {
+        const auto below = __builtin_shufflevector(f.v[k > 0 ? k - 1 : 0], f.v[k], BounceBackPicks<Width>.fromBelow[k][j]...);
+        bounced.v[k] = __builtin_shufflevector(below, f.v[k + 1 < count ? k + 1 : k], BounceBackPicks<Width>.fromAbove[k][j]...);
+    }
 }
 
 template <int Width, std::size_t... k>

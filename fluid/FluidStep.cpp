@@ -4,9 +4,9 @@
 //
 // Speed: on x86 the step is built three times, for SSE, AVX2 and AVX-512, each
 // with cell vectors as wide as its registers, and the first step picks the
-// widest the CPU runs. Interior cells have all 26
-// neighbours on the grid, so their pushes need no bound tests and go to fixed
-// offsets; face cells test theirs, unrolled with the same fixed offsets.
+// widest the CPU runs. Interior cells have all 26 neighbours on the grid, so
+// their pushes need no bound tests and go to fixed offsets; face cells test
+// theirs, unrolled with the same fixed offsets.
 // Collide and StreamCell, the per-cell operations, share this code and give
 // the same bits.
 #include "FluidFlow.h"
@@ -186,63 +186,57 @@ template <int Width>
     finish(nx - 1, state);
 }
 
-template <int Width>
-[[gnu::always_inline]] inline void CollideAndPushRows(FluidFlow& flow)
-{
-    for (int z = 0; z < flow.nz; ++z) {
-        for (int y = 0; y < flow.ny; ++y) CollideAndPushRow<Width>(flow, y, z);
-    }
-}
-
-// One function a width, flattened so that all the cell code takes its target.
-using StepFunction = void (*)(FluidFlow&);
+// One row function a width, flattened so that all the cell code takes its
+// target. A row a call keeps the loop over rows out of the registers the
+// cells need.
+using RowFunction = void (*)(FluidFlow&, int y, int z);
 
 #if defined(__x86_64__)
-[[gnu::target("avx512f"), gnu::flatten]] void CollideAndPushSixteen(FluidFlow& flow)
+[[gnu::target("avx512f"), gnu::flatten]] void CollideAndPushRowSixteen(FluidFlow& flow, int y, int z)
 {
-    CollideAndPushRows<16>(flow);
+    CollideAndPushRow<16>(flow, y, z);
 }
 
-[[gnu::target("avx2"), gnu::flatten]] void CollideAndPushEight(FluidFlow& flow)
+[[gnu::target("avx2"), gnu::flatten]] void CollideAndPushRowEight(FluidFlow& flow, int y, int z)
 {
-    CollideAndPushRows<8>(flow);
+    CollideAndPushRow<8>(flow, y, z);
 }
 
-[[gnu::flatten]] void CollideAndPushFour(FluidFlow& flow)
+[[gnu::flatten]] void CollideAndPushRowFour(FluidFlow& flow, int y, int z)
 {
-    CollideAndPushRows<4>(flow);
+    CollideAndPushRow<4>(flow, y, z);
 }
 
-StepFunction StepFor(StepLaneWidth width)
+RowFunction RowFor(StepLaneWidth width)
 {
     switch (width) {
     case StepLaneWidth::Widest:
-        if (__builtin_cpu_supports("avx512f")) return CollideAndPushSixteen;
-        return __builtin_cpu_supports("avx2") ? CollideAndPushEight : CollideAndPushFour;
+        if (__builtin_cpu_supports("avx512f")) return CollideAndPushRowSixteen;
+        return __builtin_cpu_supports("avx2") ? CollideAndPushRowEight : CollideAndPushRowFour;
     case StepLaneWidth::Four:
-        return CollideAndPushFour;
+        return CollideAndPushRowFour;
     case StepLaneWidth::Eight:
-        return __builtin_cpu_supports("avx2") ? CollideAndPushEight : nullptr;
+        return __builtin_cpu_supports("avx2") ? CollideAndPushRowEight : nullptr;
     case StepLaneWidth::Sixteen:
-        return __builtin_cpu_supports("avx512f") ? CollideAndPushSixteen : nullptr;
+        return __builtin_cpu_supports("avx512f") ? CollideAndPushRowSixteen : nullptr;
     }
     return nullptr;
 }
 #else
-[[gnu::flatten]] void CollideAndPushPortable(FluidFlow& flow)
+[[gnu::flatten]] void CollideAndPushRowPortable(FluidFlow& flow, int y, int z)
 {
-    CollideAndPushRows<PortableLaneWidth>(flow);
+    CollideAndPushRow<PortableLaneWidth>(flow, y, z);
 }
 
-StepFunction StepFor(StepLaneWidth width)
+RowFunction RowFor(StepLaneWidth width)
 {
-    return width == StepLaneWidth::Widest || width == StepLaneWidth::Sixteen ? CollideAndPushPortable : nullptr;
+    return width == StepLaneWidth::Widest || width == StepLaneWidth::Sixteen ? CollideAndPushRowPortable : nullptr;
 }
 #endif
 
-StepFunction& ChosenStep()
+RowFunction& ChosenRow()
 {
-    static StepFunction chosen = StepFor(StepLaneWidth::Widest);
+    static RowFunction chosen = RowFor(StepLaneWidth::Widest);
     return chosen;
 }
 
@@ -250,15 +244,20 @@ StepFunction& ChosenStep()
 
 bool UseStepLaneWidth(StepLaneWidth width)
 {
-    const StepFunction step = StepFor(width);
-    if (step == nullptr) return false;
-    ChosenStep() = step;
+    const RowFunction row = RowFor(width);
+    if (row == nullptr) return false;
+    ChosenRow() = row;
     return true;
 }
 
 void FluidFlow::Step()
 {
-    if (currentCells != nullptr) ChosenStep()(*this);
+    if (currentCells != nullptr) {
+        const RowFunction row = ChosenRow();
+        for (int z = 0; z < nz; ++z) {
+            for (int y = 0; y < ny; ++y) row(*this, y, z);
+        }
+    }
     std::swap(currentCells, nextCells);
 }
 

@@ -88,18 +88,23 @@ void BM_CopyPopulationBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_CopyPopulationBuffer);
 
+StepLaneWidth WidthOfLanes(std::int64_t lanes)
+{
+    switch (lanes) {
+    case 4: return StepLaneWidth::Four;
+    case 8: return StepLaneWidth::Eight;
+    case 16: return StepLaneWidth::Sixteen;
+    default: return StepLaneWidth::Widest;
+    }
+}
+
 // MLUPS: million cells updated per second. copy_ratio: the time of one Step over
 // the time of one buffer copy measured just before it in the same process.
 // The argument is the vector width forced on the step (0: the widest the CPU
 // runs, as the program does), so that one machine measures them all.
 void BM_FluidStep(benchmark::State& state)
 {
-    const int lanes = int(state.range(0));
-    const StepLaneWidth width = lanes == 4    ? StepLaneWidth::Four
-                              : lanes == 8    ? StepLaneWidth::Eight
-                              : lanes == 16   ? StepLaneWidth::Sixteen
-                                              : StepLaneWidth::Widest;
-    if (!UseStepLaneWidth(width)) {
+    if (!UseStepLaneWidth(WidthOfLanes(state.range(0)))) {
         state.SkipWithError("this CPU has no code path of that width");
         return;
     }
