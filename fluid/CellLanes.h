@@ -5,7 +5,7 @@
 // identically and give the same bits.
 //
 // The lanes come in vectors of 4, 8 or 16 floats, to fit SSE or 128-bit SIMD,
-// AVX2 and AVX-512: a vector wider than the target's registers is built
+// AVX2 and AVX-512: GCC builds a vector wider than the target's registers
 // piecewise through the stack, several times slower. Every width does the same
 // operations on each lane and sums the lanes in the same binary tree, so all
 // widths give the same bits. Vectors are passed by reference only, which keeps
