@@ -2,10 +2,11 @@
 // equilibrium, or bounce-back in walls) and pushes its populations into the
 // other buffer in the same pass; then the buffers change roles.
 //
-// Speed: the step runs row by row in a function compiled for AVX2 and AVX-512
-// beside the portable version, picked at load time. Interior cells have all 26
-// neighbours on the grid, so their pushes need no bound tests and go to fixed
-// offsets; face cells test theirs, unrolled with the same fixed offsets.
+// Speed: on x86 the step is built three times, for SSE, AVX2 and AVX-512, each
+// with cell vectors as wide as its registers, and the first step picks the
+// widest the CPU runs. Interior cells have all 26 neighbours on the grid, so
+// their pushes need no bound tests and go to fixed offsets; face cells test
+// theirs, unrolled with the same fixed offsets.
 // Collide and StreamCell, the per-cell operations, share this code and give
 // the same bits.
 #include "FluidFlow.h"
@@ -14,16 +15,19 @@
 #include <utility>
 
 #include "CellLanes.h"
+#include "StepLaneWidth.h"
 
 namespace {
 
 // A cell's populations and moments, read before its collision.
+template <int Width>
 struct CellState {
-    CellLanes populations;
+    CellLanesOf<Width> populations;
     float density, ux, uy, uz;
 };
 
-[[gnu::always_inline]] inline void ReadCell(const LatticeCell& cell, CellState& state)
+template <int Width>
+[[gnu::always_inline]] inline void ReadCell(const LatticeCell& cell, CellState<Width>& state)
 {
     LoadLanes(cell.populations, state.populations);
     Lanes4 sums;
@@ -32,10 +36,12 @@ struct CellState {
 }
 
 // The collision of a cell from what ReadCell found in it.
-[[gnu::always_inline]] inline float FinishCollision(LatticeCell& cell, const CellState& state, VelocityEntry& velocityOut)
+template <int Width>
+[[gnu::always_inline]] inline float FinishCollision(LatticeCell& cell, const CellState<Width>& state,
+                                                    VelocityEntry& velocityOut)
 {
     if (cell.kind == Solid) {
-        CellLanes bounced;
+        CellLanesOf<Width> bounced;
         LaneBounceBack(state.populations, bounced);
         StoreLanes(bounced, cell.populations);
         velocityOut.x = velocityOut.y = velocityOut.z = 0.0f;
@@ -46,7 +52,7 @@ struct CellState {
     velocityOut.z = state.uz;
     // BGK: f <- (1 - omega) f + omega feq; with omega = 1 that is feq itself.
     static_assert(RelaxationFactor == 1.0f, "a partial relaxation must blend in the old populations");
-    CellLanes feq;
+    CellLanesOf<Width> feq;
     LaneEquilibrium(state.density, state.ux, state.uy, state.uz, feq);
     StoreLanes(feq, cell.populations);
     return state.density;
@@ -54,7 +60,7 @@ struct CellState {
 
 [[gnu::always_inline]] inline float CollideCell(LatticeCell& cell, VelocityEntry& velocityOut)
 {
-    CellState state;
+    CellState<PortableLaneWidth> state;
     ReadCell(cell, state);
     return FinishCollision(cell, state, velocityOut);
 }
@@ -139,16 +145,8 @@ struct NeighbourOffsets {
 // Collides and pushes the row of cells (0 to nx - 1, y, z). Along a row the
 // set of dropped pushes changes only at the two ends, so the tests of the face
 // cells' pushes are predicted well; interior cells skip them.
-// x86 builds carry a clone for each vector width; other targets build the
-// portable code alone.
-#if defined(__x86_64__)
-#define CLONED_FOR_VECTOR_WIDTHS __attribute__((target_clones("default", "avx2", "avx512f")))
-#else
-#define CLONED_FOR_VECTOR_WIDTHS
-#endif
-
-CLONED_FOR_VECTOR_WIDTHS
-void CollideAndPushRow(FluidFlow& flow, int y, int z)
+template <int Width>
+[[gnu::always_inline]] inline void CollideAndPushRow(FluidFlow& flow, int y, int z)
 {
     const int nx = flow.nx;
     const bool fullSize = nx == FluidFlow::GridSize && flow.ny == FluidFlow::GridSize;
@@ -159,9 +157,9 @@ void CollideAndPushRow(FluidFlow& flow, int y, int z)
     LatticeCell* const next = flow.nextCells + first;
     float* const density = flow.densityField + first;
     VelocityEntry* const velocity = flow.velocityField + first;
-    // Always inlined: out of line, the lambda would be compiled once, without
-    // the clone's vector width.
-    const auto finish = [&](int x, const CellState& state) __attribute__((always_inline)) {
+    // Always inlined: out of line, the lambda would be compiled without the
+    // target of the step's width.
+    const auto finish = [&](int x, const CellState<Width>& state) __attribute__((always_inline)) {
         density[x] = FinishCollision(cells[x], state, velocity[x]);
         const std::uint32_t kept = rowKept & StaysOnGrid.masks[0][Where(x, nx)];
         if (kept == AllDirections && fullSize) {
@@ -174,13 +172,13 @@ void CollideAndPushRow(FluidFlow& flow, int y, int z)
         }
     };
     if (nx == 0) return;
-    CellState state;
+    CellState<Width> state;
     ReadCell(cells[0], state);
     for (int x = 0; x + 1 < nx; ++x) {
         // The next cell is read before this cell's equilibrium, so that the two
         // long dependency chains overlap. A cell's collision and pushes never
         // touch the next cell of currentCells.
-        CellState nextState;
+        CellState<Width> nextState;
         ReadCell(cells[x + 1], nextState);
         finish(x, state);
         state = nextState;
@@ -188,13 +186,76 @@ void CollideAndPushRow(FluidFlow& flow, int y, int z)
     finish(nx - 1, state);
 }
 
+// One row function a width, flattened so that all the cell code takes its
+// target. A row a call keeps the loop over rows out of the registers the
+// cells need.
+using RowFunction = void (*)(FluidFlow&, int y, int z);
+
+#if defined(__x86_64__)
+[[gnu::target("avx512f"), gnu::flatten]] void CollideAndPushRowSixteen(FluidFlow& flow, int y, int z)
+{
+    CollideAndPushRow<16>(flow, y, z);
+}
+
+[[gnu::target("avx2"), gnu::flatten]] void CollideAndPushRowEight(FluidFlow& flow, int y, int z)
+{
+    CollideAndPushRow<8>(flow, y, z);
+}
+
+[[gnu::flatten]] void CollideAndPushRowFour(FluidFlow& flow, int y, int z)
+{
+    CollideAndPushRow<4>(flow, y, z);
+}
+
+RowFunction RowFor(StepLaneWidth width)
+{
+    switch (width) {
+    case StepLaneWidth::Widest:
+        if (__builtin_cpu_supports("avx512f")) return CollideAndPushRowSixteen;
+        return __builtin_cpu_supports("avx2") ? CollideAndPushRowEight : CollideAndPushRowFour;
+    case StepLaneWidth::Four:
+        return CollideAndPushRowFour;
+    case StepLaneWidth::Eight:
+        return __builtin_cpu_supports("avx2") ? CollideAndPushRowEight : nullptr;
+    case StepLaneWidth::Sixteen:
+        return __builtin_cpu_supports("avx512f") ? CollideAndPushRowSixteen : nullptr;
+    }
+    return nullptr;
+}
+#else
+[[gnu::flatten]] void CollideAndPushRowPortable(FluidFlow& flow, int y, int z)
+{
+    CollideAndPushRow<PortableLaneWidth>(flow, y, z);
+}
+
+RowFunction RowFor(StepLaneWidth width)
+{
+    return width == StepLaneWidth::Widest || width == StepLaneWidth::Sixteen ? CollideAndPushRowPortable : nullptr;
+}
+#endif
+
+RowFunction& ChosenRow()
+{
+    static RowFunction chosen = RowFor(StepLaneWidth::Widest);
+    return chosen;
+}
+
 }  // namespace
+
+bool UseStepLaneWidth(StepLaneWidth width)
+{
+    const RowFunction row = RowFor(width);
+    if (row == nullptr) return false;
+    ChosenRow() = row;
+    return true;
+}
 
 void FluidFlow::Step()
 {
     if (currentCells != nullptr) {
+        const RowFunction row = ChosenRow();
         for (int z = 0; z < nz; ++z) {
-            for (int y = 0; y < ny; ++y) CollideAndPushRow(*this, y, z);
+            for (int y = 0; y < ny; ++y) row(*this, y, z);
         }
     }
     std::swap(currentCells, nextCells);

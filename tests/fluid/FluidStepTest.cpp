@@ -10,6 +10,7 @@
 
 #include "FlowingGrid.h"
 #include "FluidFlow.h"
+#include "StepLaneWidth.h"
 
 namespace {
 
@@ -311,31 +312,54 @@ TEST_F(FlowingGridTest, FusedStepMatchesCollideThenPush)
     EXPECT_GT(largestSpeed, 0.01f);
 }
 
-// The vectorised step and the per-cell operations share one summation order, so
-// they agree bit for bit, whichever vector width the machine picked.
-TEST_F(FlowingGridTest, StepEqualsCollideAndStreamCellPerCell)
+void CopyBuffers(const FluidFlow& from, FluidFlow& to)
 {
+    std::memcpy(to.currentCells, from.currentCells, FluidFlow::CellCount * sizeof(LatticeCell));
+    std::memcpy(to.nextCells, from.nextCells, FluidFlow::CellCount * sizeof(LatticeCell));
+}
+
+// Every vector width of the step and the per-cell operations share one
+// summation order, so they agree bit for bit. Each width the CPU runs is forced
+// in turn; the per-cell operations have one width of their own, so a width that
+// sums in another order differs from them.
+TEST_F(FlowingGridTest, StepAtEachWidthEqualsCollideAndStreamCellPerCell)
+{
+    struct WidestAgain {
+        ~WidestAgain() { UseStepLaneWidth(StepLaneWidth::Widest); }
+    } widestAgain;
     FluidFlow perCell;
     ASSERT_TRUE(perCell.Create());
-    std::memcpy(perCell.currentCells, flow.currentCells, FluidFlow::CellCount * sizeof(LatticeCell));
-    std::memcpy(perCell.nextCells, flow.nextCells, FluidFlow::CellCount * sizeof(LatticeCell));
+    CopyBuffers(flow, perCell);
     for (int step = 0; step < 50; ++step) {
-        flow.Step();
         ForEachCell(perCell, [&](int x, int y, int z, int i) {
             perCell.densityField[i] = perCell.Collide(perCell.currentCells[i], perCell.velocityField[i]);
             perCell.StreamCell(x, y, z);
         });
         std::swap(perCell.currentCells, perCell.nextCells);
     }
-    ForEachCell(flow, [&](int x, int y, int z, int i) {
-        SCOPED_TRACE(testing::Message() << x << "," << y << "," << z);
-        ASSERT_EQ(std::memcmp(&flow.currentCells[i], &perCell.currentCells[i], sizeof(LatticeCell)), 0);
-        ASSERT_EQ(std::memcmp(&flow.nextCells[i], &perCell.nextCells[i], sizeof(LatticeCell)), 0);
-        ASSERT_EQ(flow.densityField[i], perCell.densityField[i]);
-        ASSERT_EQ(flow.velocityField[i].x, perCell.velocityField[i].x);
-        ASSERT_EQ(flow.velocityField[i].y, perCell.velocityField[i].y);
-        ASSERT_EQ(flow.velocityField[i].z, perCell.velocityField[i].z);
-    });
+    int widthsRun = 0;
+    constexpr std::pair<StepLaneWidth, int> widths[] = {
+        {StepLaneWidth::Four, 4}, {StepLaneWidth::Eight, 8}, {StepLaneWidth::Sixteen, 16}};
+    for (const auto& [width, lanes] : widths) {
+        SCOPED_TRACE(testing::Message() << lanes << " lanes a vector");
+        if (!UseStepLaneWidth(width)) continue;
+        ++widthsRun;
+        FluidFlow stepped;
+        ASSERT_TRUE(stepped.Create());
+        CopyBuffers(flow, stepped);
+        for (int step = 0; step < 50; ++step) stepped.Step();
+        ForEachCell(stepped, [&](int x, int y, int z, int i) {
+            SCOPED_TRACE(testing::Message() << x << "," << y << "," << z);
+            ASSERT_EQ(std::memcmp(&stepped.currentCells[i], &perCell.currentCells[i], sizeof(LatticeCell)), 0);
+            ASSERT_EQ(std::memcmp(&stepped.nextCells[i], &perCell.nextCells[i], sizeof(LatticeCell)), 0);
+            ASSERT_EQ(stepped.densityField[i], perCell.densityField[i]);
+            ASSERT_EQ(stepped.velocityField[i].x, perCell.velocityField[i].x);
+            ASSERT_EQ(stepped.velocityField[i].y, perCell.velocityField[i].y);
+            ASSERT_EQ(stepped.velocityField[i].z, perCell.velocityField[i].z);
+        });
+    }
+    // Every build has code for at least one width beside the per-cell one.
+    EXPECT_GE(widthsRun, 1);
 }
 
 }  // namespace

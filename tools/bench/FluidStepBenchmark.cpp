@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FluidFlow.h"
+#include "StepLaneWidth.h"
 
 namespace {
 
@@ -98,10 +99,26 @@ void BM_CopyPopulationBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_CopyPopulationBuffer);
 
+StepLaneWidth WidthOfLanes(std::int64_t lanes)
+{
+    switch (lanes) {
+    case 4: return StepLaneWidth::Four;
+    case 8: return StepLaneWidth::Eight;
+    case 16: return StepLaneWidth::Sixteen;
+    default: return StepLaneWidth::Widest;
+    }
+}
+
 // MLUPS: million cells updated per second. copy_ratio: the time of one Step over
 // the time of one buffer copy measured just before it in the same process.
+// The argument is the vector width forced on the step (0: the widest the CPU
+// runs, as the program does), so that one machine measures them all.
 void BM_FluidStep(benchmark::State& state)
 {
+    if (!UseStepLaneWidth(WidthOfLanes(state.range(0)))) {
+        state.SkipWithError("this CPU has no code path of that width");
+        return;
+    }
     static FluidFlow flow;
     MakeFlowingGrid(flow);
     const double copySeconds = CopySeconds();
@@ -117,7 +134,8 @@ void BM_FluidStep(benchmark::State& state)
     state.counters["copy_ratio"] = benchmark::Counter(
         copySeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     flow.Release();
+    UseStepLaneWidth(StepLaneWidth::Widest);
 }
-BENCHMARK(BM_FluidStep);
+BENCHMARK(BM_FluidStep)->ArgName("lanes")->Arg(0)->Arg(4)->Arg(8)->Arg(16);
 
 }  // namespace
