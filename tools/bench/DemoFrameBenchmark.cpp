@@ -11,6 +11,9 @@
 //   spread, fps_1 … fps_N every repetition;
 // - cpu_ms: the main thread's CPU time per frame (CLOCK_THREAD_CPUTIME_ID), the
 //   median repetition's;
+// - cpu_process_ms: the whole process's CPU time per frame, rasteriser threads
+//   included (CLOCK_PROCESS_CPUTIME_ID), the median repetition's: with two cores,
+//   a frame rate of F needs this below 2000 / F ms however well the threads overlap;
 // - minflt_thread and minflt_process: minor page faults per frame of the main
 //   thread and of the whole process (rasteriser threads included), the median
 //   repetition's.
@@ -42,12 +45,13 @@ struct Sample {
     double threadCpuSeconds = 0.0;
     double threadFaults = 0.0;
     double processFaults = 0.0;
+    double processCpuSeconds = 0.0;
 };
 
-double ThreadCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
@@ -61,7 +65,8 @@ double MinorFaults(int who)
 Sample Now()
 {
     return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
-            ThreadCpuSeconds(), MinorFaults(RUSAGE_THREAD), MinorFaults(RUSAGE_SELF)};
+            CpuSeconds(CLOCK_THREAD_CPUTIME_ID), MinorFaults(RUSAGE_THREAD), MinorFaults(RUSAGE_SELF),
+            CpuSeconds(CLOCK_PROCESS_CPUTIME_ID)};
 }
 
 double Median(std::vector<double> values)
@@ -105,7 +110,8 @@ void DemoFrame(benchmark::State& state)
             repetition = {(end.seconds - start.seconds) / FramesPerRepetition,
                           (end.threadCpuSeconds - start.threadCpuSeconds) / FramesPerRepetition,
                           (end.threadFaults - start.threadFaults) / FramesPerRepetition,
-                          (end.processFaults - start.processFaults) / FramesPerRepetition};
+                          (end.processFaults - start.processFaults) / FramesPerRepetition,
+                          (end.processCpuSeconds - start.processCpuSeconds) / FramesPerRepetition};
         }
     }
 
@@ -113,11 +119,13 @@ void DemoFrame(benchmark::State& state)
     std::vector<double> cpuMs;
     std::vector<double> threadFaults;
     std::vector<double> processFaults;
+    std::vector<double> processCpuMs;
     for (const Sample& repetition : perFrame) {
         fps.push_back(1.0 / repetition.seconds);
         cpuMs.push_back(1e3 * repetition.threadCpuSeconds);
         threadFaults.push_back(repetition.threadFaults);
         processFaults.push_back(repetition.processFaults);
+        processCpuMs.push_back(1e3 * repetition.processCpuSeconds);
     }
     for (std::size_t i = 0; i < fps.size(); ++i)
         state.counters["fps_" + std::to_string(i + 1)] = fps[i];
@@ -125,6 +133,7 @@ void DemoFrame(benchmark::State& state)
     state.counters["fps_min"] = *std::min_element(fps.begin(), fps.end());
     state.counters["fps_max"] = *std::max_element(fps.begin(), fps.end());
     state.counters["cpu_ms"] = Median(cpuMs);
+    state.counters["cpu_process_ms"] = Median(processCpuMs);
     state.counters["minflt_thread"] = Median(threadFaults);
     state.counters["minflt_process"] = Median(processFaults);
 
