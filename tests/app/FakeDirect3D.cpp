@@ -59,22 +59,36 @@ private:
     ULONG references = 1;
 };
 
-class FakeDevice final : public IDirect3DDevice9 {
+// Reference counting that logs each AddRef and Release with the count it leaves,
+// each line starting with the object's Derived::LogPrefix.
+template <class Derived, class Interface>
+class LoggedReferences : public Interface {
 public:
     ULONG AddRef() override
     {
-        Log("device AddRef %u", references + 1);
+        Log("%sAddRef %u", Derived::LogPrefix, references + 1);
         return ++references;
     }
     ULONG Release() override
     {
-        Log("device Release %u", references - 1);
+        Log("%sRelease %u", Derived::LogPrefix, references - 1);
         if (--references == 0) {
-            delete this;
+            delete static_cast<Derived*>(this);
             return 0;
         }
         return references;
     }
+
+protected:
+    ~LoggedReferences() = default;
+
+private:
+    ULONG references = 1;
+};
+
+class FakeDevice final : public LoggedReferences<FakeDevice, IDirect3DDevice9> {
+public:
+    static constexpr const char* LogPrefix = "device ";
 
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
     {
@@ -141,32 +155,18 @@ public:
     }
 
 private:
+    friend LoggedReferences;
     ~FakeDevice() = default;
     static HRESULT Unexpected(const char* call)
     {
         Log("unexpected %s", call);
         return D3DERR_INVALIDCALL;
     }
-    ULONG references = 1;
 };
 
-class FakeDirect3D final : public IDirect3D9 {
+class FakeDirect3D final : public LoggedReferences<FakeDirect3D, IDirect3D9> {
 public:
-    ULONG AddRef() override
-    {
-        Log("AddRef %u", references + 1);
-        return ++references;
-    }
-
-    ULONG Release() override
-    {
-        Log("Release %u", references - 1);
-        if (--references == 0) {
-            delete this;
-            return 0;
-        }
-        return references;
-    }
+    static constexpr const char* LogPrefix = "";
 
     HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override
     {
@@ -205,8 +205,8 @@ public:
     }
 
 private:
+    friend LoggedReferences;
     ~FakeDirect3D() = default;
-    ULONG references = 1;
 };
 
 __attribute__((destructor)) void Unloaded()
