@@ -3,8 +3,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-SceneVertex StreakVertices[2 * ParticleAdvection::ParticleCount];
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// Aligned to a cache line, so that four particles' vertices (320 bytes) fill
+// five whole lines.
+alignas(64) SceneVertex StreakVertices[2 * ParticleAdvection::ParticleCount];
 
 namespace {
 
@@ -18,30 +25,31 @@ constexpr float GridOriginZ = 12.0f;
 // in grid units, so that a particle at rest still draws a short line.
 constexpr float StreakTailShift = 0.06f;
 
-}  // namespace
+// __builtin_bit_cast: the browser build's standard library has no std::bit_cast.
+constexpr std::uint32_t OneBits = __builtin_bit_cast(std::uint32_t, 1.0f);
+
+// Builds the streaks of particles first … end − 1.
+using StreakBuilder = void (*)(const ParticleAdvection& particles, std::uint32_t first, std::uint32_t end);
 
 // Each particle's two vertices are built in registers, with the same
 // arithmetic, lane for lane, as ColoredVertex of the shifted coordinates.
 // They are written in chunks to a small buffer that stays in the first-level
 // cache and each chunk is then copied out whole: the library's copy of a whole
-// chunk writes full cache lines without first reading them, which single
-// stores cannot do. The lines stay cached (no non-temporal stores): the device
-// reads the array right after.
-std::uint32_t BuildStreakVertices(const ParticleAdvection& particles)
+// chunk is faster here than five 16-byte stores a particle straight into the
+// array. The lines stay cached: the device reads the array right after.
+void BuildInPieces(const ParticleAdvection& particles, std::uint32_t first, std::uint32_t end)
 {
     using Floats = float __attribute__((vector_size(16)));
     using Bits = std::uint32_t __attribute__((vector_size(16)));
     static_assert(sizeof(SceneVertex) * 2 == 5 * sizeof(Floats));
     constexpr std::uint32_t ChunkParticles = 128;  // 10 KiB of vertices
     alignas(64) Bits chunk[5 * ChunkParticles];
-    const std::uint32_t count = std::min(particles.count, ParticleAdvection::ParticleCount);
     const Floats origin = {GridOriginX, GridOriginY, GridOriginZ, 0.0f};
-    // __builtin_bit_cast: the browser build's standard library has no std::bit_cast.
-    const Bits one = {__builtin_bit_cast(std::uint32_t, 1.0f), 0, 0, 0};
-    for (std::uint32_t start = 0; start < count; start += ChunkParticles) {
-        const std::uint32_t end = std::min(count, start + ChunkParticles);
+    const Bits one = {OneBits, 0, 0, 0};
+    for (std::uint32_t start = first; start < end; start += ChunkParticles) {
+        const std::uint32_t chunkEnd = std::min(end, start + ChunkParticles);
         Bits* pieces = chunk;
-        for (std::uint32_t i = start; i < end; ++i, pieces += 5) {
+        for (std::uint32_t i = start; i < chunkEnd; ++i, pieces += 5) {
             Floats head, tail;
             std::memcpy(&head, &particles.positions[i], sizeof head);
             std::memcpy(&tail, &particles.previousPositions[i], sizeof tail);
@@ -55,8 +63,126 @@ std::uint32_t BuildStreakVertices(const ParticleAdvection& particles)
             pieces[3] = __builtin_shufflevector(tailBits, __builtin_shufflevector(one, color, 0, 4, 1, 2), 2, 4, 5, 6);
             pieces[4] = Bits{};
         }
-        std::memcpy(&StreakVertices[2 * start], chunk, (end - start) * 2 * sizeof(SceneVertex));
+        std::memcpy(&StreakVertices[2 * start], chunk, (chunkEnd - start) * 2 * sizeof(SceneVertex));
     }
+}
+
+#if defined(__x86_64__)
+using Floats16 = float __attribute__((vector_size(64)));
+using Bits16 = std::uint32_t __attribute__((vector_size(64)));
+
+// Four particles' vertices are 80 words: five lines of sixteen. The lines are
+// shuffled from two registers, `head` (lanes 0–15: the four heads, w = 1) and
+// `tail` (lanes 16–31: the four tails, w = the colour); this gives the register
+// lane of each word, or −1 for a word that is always zero.
+constexpr int LineWordSource(int word)
+{
+    const int particle = word / 20;
+    const int field = word % 20;  // the words of SceneVertex, then those of the second vertex
+    if (field < 4) return 4 * particle + field;                      // head x, y, z, 1
+    if (field == 4 || field == 14) return 16 + 4 * particle + 3;     // color0
+    if (field >= 10 && field < 13) return 16 + 4 * particle + field - 10;  // tail x, y, z
+    if (field == 13) return 4 * particle + 3;                        // 1
+    return -1;
+}
+
+template <int Line, std::size_t... Lane>
+[[gnu::target("avx512f"), gnu::always_inline]] inline void StoreLine(
+    SceneVertex* four, const Bits16& head, const Bits16& tail, std::index_sequence<Lane...>)
+{
+    constexpr Bits16 kept = {(LineWordSource(16 * Line + int(Lane)) < 0 ? 0u : ~0u)...};
+    const Bits16 line =
+        __builtin_shufflevector(head, tail, std::max(0, LineWordSource(16 * Line + int(Lane)))...) & kept;
+    std::memcpy(reinterpret_cast<char*>(four) + sizeof line * Line, &line, sizeof line);
+}
+
+template <std::size_t... Line>
+[[gnu::target("avx512f"), gnu::always_inline]] inline void StoreLines(
+    SceneVertex* four, const Bits16& head, const Bits16& tail, std::index_sequence<Line...>)
+{
+    (StoreLine<int(Line)>(four, head, tail, std::make_index_sequence<16>{}), ...);
+}
+
+// Four particles at a time, each 64-byte line built whole in a register and
+// stored straight into the array: five stores for four particles, where the
+// pieces take twenty and a copy; the build then takes about as long as copying
+// the bytes it reads and writes. Streaming stores were no faster here, and
+// would leave the array in memory for the device to read back. The pieces
+// build the last particles.
+[[gnu::target("avx512f")]] void BuildInLines(const ParticleAdvection& particles, std::uint32_t first, std::uint32_t end)
+{
+    static_assert(sizeof(SceneVertex) * 2 * 4 == 5 * sizeof(Bits16));
+    const Floats16 origin = {GridOriginX, GridOriginY, GridOriginZ, 0.0f, GridOriginX, GridOriginY, GridOriginZ, 0.0f,
+                             GridOriginX, GridOriginY, GridOriginZ, 0.0f, GridOriginX, GridOriginY, GridOriginZ, 0.0f};
+    const Bits16 one = {OneBits};
+    // Locals, so that the stores into the array cannot be taken to change them.
+    const ParticlePosition* const positions = particles.positions;
+    const ParticlePosition* const previousPositions = particles.previousPositions;
+    const std::uint32_t* const colorsOf = particles.colors;
+    std::uint32_t i = first;
+    for (; i + 4 <= end; i += 4) {
+        Floats16 head, tail;
+        std::memcpy(&head, &positions[i], sizeof head);
+        std::memcpy(&tail, &previousPositions[i], sizeof tail);
+        // An intrinsic, as GCC widens a 16-byte vector through the stack; the
+        // masked form with every lane kept, as the plain one warns in GCC 12.
+        const __m128i fourColors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&colorsOf[i]));
+        const Bits16 colors = Bits16(_mm512_maskz_broadcast_i32x4(0xffff, fourColors));
+        const Bits16 headBits = Bits16((head - origin) * SceneUnitsPerCell);
+        const Bits16 tailBits = Bits16((tail - origin + StreakTailShift) * SceneUnitsPerCell);
+        const Bits16 headOne =
+            __builtin_shufflevector(headBits, one, 0, 1, 2, 16, 4, 5, 6, 16, 8, 9, 10, 16, 12, 13, 14, 16);
+        const Bits16 tailColor =
+            __builtin_shufflevector(tailBits, colors, 0, 1, 2, 16, 4, 5, 6, 17, 8, 9, 10, 18, 12, 13, 14, 19);
+        StoreLines(&StreakVertices[2 * i], headOne, tailColor, std::make_index_sequence<5>{});
+    }
+    BuildInPieces(particles, i, end);
+}
+
+StreakBuilder LinesBuilder()
+{
+    return __builtin_cpu_supports("avx512f") ? BuildInLines : nullptr;
+}
+#else
+StreakBuilder LinesBuilder()
+{
+    return nullptr;
+}
+#endif
+
+StreakBuilder BuilderFor(StreakBuildWidth width)
+{
+    switch (width) {
+    case StreakBuildWidth::Widest:
+        return LinesBuilder() != nullptr ? LinesBuilder() : BuildInPieces;
+    case StreakBuildWidth::Sixteen:
+        return BuildInPieces;
+    case StreakBuildWidth::SixtyFour:
+        return LinesBuilder();
+    }
+    return nullptr;
+}
+
+StreakBuilder& ChosenBuilder()
+{
+    static StreakBuilder chosen = BuilderFor(StreakBuildWidth::Widest);
+    return chosen;
+}
+
+}  // namespace
+
+bool UseStreakBuildWidth(StreakBuildWidth width)
+{
+    const StreakBuilder builder = BuilderFor(width);
+    if (builder == nullptr) return false;
+    ChosenBuilder() = builder;
+    return true;
+}
+
+std::uint32_t BuildStreakVertices(const ParticleAdvection& particles)
+{
+    const std::uint32_t count = std::min(particles.count, ParticleAdvection::ParticleCount);
+    ChosenBuilder()(particles, 0, count);
     return count;
 }
 

@@ -113,14 +113,27 @@ inline constexpr SceneVertex TankBottomPanel[4] = {
 };
 
 // Two vertices per tracer, rewritten every frame by BuildStreakVertices: static
-// storage, so that no frame allocates.
-extern SceneVertex StreakVertices[2 * ParticleAdvection::ParticleCount];
+// storage, so that no frame allocates; aligned to a cache line.
+alignas(64) extern SceneVertex StreakVertices[2 * ParticleAdvection::ParticleCount];
 
 // Fills StreakVertices for the tracer's `count` particles (at most ParticleCount)
 // and returns how many streaks that is, the count to draw: vertex 2i at the
 // particle's position, vertex 2i + 1 at its previous position moved by 0.06 grid
 // units along each axis, so that a particle at rest still shows as a short line.
 std::uint32_t BuildStreakVertices(const ParticleAdvection& particles);
+
+// The register widths the streaks are built in. The build uses the widest the
+// CPU has; every width gives the same bits, and tests and benchmarks force each
+// in turn to show it.
+enum class StreakBuildWidth {
+    Widest,     // the widest this CPU runs: the default
+    Sixteen,    // 16-byte pieces, copied out a chunk at a time: every target
+    SixtyFour,  // whole 64-byte lines, four particles at a time: AVX-512 on x86
+};
+
+// Makes every later BuildStreakVertices use `width`. Returns false, and changes
+// nothing, when this build or CPU has no code for it.
+bool UseStreakBuildWidth(StreakBuildWidth width);
 
 // The effect's passes, by the numbers the effect gives them.
 inline constexpr UINT LinePass = 0;          // every scene-coordinate draw: grid, axes, streaks, outlines, panels

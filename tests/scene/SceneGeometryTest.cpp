@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SceneFixture.h"
@@ -204,10 +205,16 @@ TEST(SceneGeometryTest, StreaksBuiltAreTheTracersUpToTheStorage)
     particles.colors = nullptr;
 }
 
-// The wide build against the formula vertex by vertex, to the bit, over the
-// whole storage: coordinates all over the grid and beyond, and every colour.
-TEST(SceneGeometryTest, StreaksAreTheFormulaBitForBit)
+// Every width of the build against the formula vertex by vertex, to the bit,
+// over the whole storage: coordinates all over the grid and beyond, and every
+// colour. Counts that leave one and three particles after the last block of
+// four, and fewer than four, show the last particles built and nothing past
+// them written.
+TEST(SceneGeometryTest, StreaksAreTheFormulaBitForBitAtEachWidth)
 {
+    struct WidestAgain {
+        ~WidestAgain() { UseStreakBuildWidth(StreakBuildWidth::Widest); }
+    } widestAgain;
     std::vector<ParticlePosition> positions(ParticleAdvection::ParticleCount);
     std::vector<ParticlePosition> previous(positions.size());
     std::vector<std::uint32_t> colors(positions.size());
@@ -225,19 +232,37 @@ TEST(SceneGeometryTest, StreaksAreTheFormulaBitForBit)
     particles.positions = positions.data();
     particles.previousPositions = previous.data();
     particles.colors = colors.data();
-    particles.count = ParticleAdvection::ParticleCount;
-    std::fill(std::begin(StreakVertices), std::end(StreakVertices), ColoredVertex(-1, -1, -1, 0xdeadbeef));
-    BuildStreakVertices(particles);
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        const ParticlePosition& head = positions[i];
-        const ParticlePosition& tail = previous[i];
-        const SceneVertex expected[2] = {
-            ColoredVertex((head.x - 12.0f) * 0.5f, (head.y - 6.0f) * 0.5f, (head.z - 12.0f) * 0.5f, colors[i]),
-            ColoredVertex((tail.x - 12.0f + 0.06f) * 0.5f, (tail.y - 6.0f + 0.06f) * 0.5f,
-                          (tail.z - 12.0f + 0.06f) * 0.5f, colors[i]),
-        };
-        ASSERT_EQ(std::memcmp(&StreakVertices[2 * i], expected, sizeof expected), 0) << "particle " << i;
+    const SceneVertex untouched = ColoredVertex(-1, -1, -1, 0xdeadbeef);
+
+    int widthsRun = 0;
+    constexpr std::pair<StreakBuildWidth, int> widths[] = {
+        {StreakBuildWidth::Sixteen, 16}, {StreakBuildWidth::SixtyFour, 64}};
+    constexpr std::uint32_t counts[] = {ParticleAdvection::ParticleCount, ParticleAdvection::ParticleCount - 3,
+                                        ParticleAdvection::ParticleCount - 1, 3};
+    for (const auto& [width, bytes] : widths) {
+        if (!UseStreakBuildWidth(width)) continue;
+        ++widthsRun;
+        for (const std::uint32_t count : counts) {
+            SCOPED_TRACE(testing::Message() << bytes << "-byte registers, " << count << " particles");
+            particles.count = count;
+            std::fill(std::begin(StreakVertices), std::end(StreakVertices), untouched);
+            ASSERT_EQ(BuildStreakVertices(particles), count);
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                const ParticlePosition& head = positions[i];
+                const ParticlePosition& tail = previous[i];
+                const SceneVertex built[2] = {
+                    ColoredVertex((head.x - 12.0f) * 0.5f, (head.y - 6.0f) * 0.5f, (head.z - 12.0f) * 0.5f, colors[i]),
+                    ColoredVertex((tail.x - 12.0f + 0.06f) * 0.5f, (tail.y - 6.0f + 0.06f) * 0.5f,
+                                  (tail.z - 12.0f + 0.06f) * 0.5f, colors[i]),
+                };
+                const SceneVertex notBuilt[2] = {untouched, untouched};
+                ASSERT_EQ(std::memcmp(&StreakVertices[2 * i], i < count ? built : notBuilt, sizeof built), 0)
+                    << "particle " << i;
+            }
+        }
     }
+    // The narrowest runs everywhere; on a CPU with AVX-512 both do.
+    EXPECT_GE(widthsRun, 1);
     particles.positions = particles.previousPositions = nullptr;
     particles.colors = nullptr;
 }

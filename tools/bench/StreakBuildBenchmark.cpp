@@ -1,5 +1,8 @@
 // Building the 131 072 streak vertices from the tracers, as every frame does,
-// against the floor of that work: writing the same 5.2 MB and nothing else.
+// against the floors of that work: writing the same 5.2 MB and nothing else,
+// and that write together with reading the 2.3 MB of tracer arrays it is built
+// from. Neither the build nor the floors use non-temporal stores (glibc copies
+// and fills of these sizes do not either, with its default thresholds).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -18,16 +21,16 @@ double ThreadSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
-// CPU seconds of one pure write of the streak array, into the array itself, the
-// best of several batches.
-double WriteFloorSeconds()
+// CPU seconds of `write`, the best of several batches.
+template <typename Write>
+double BestSeconds(Write write)
 {
     constexpr int writesPerBatch = 20;
     double best = 1e9;
     for (int batch = 0; batch < 10; ++batch) {
         const double start = ThreadSeconds();
-        for (int write = 0; write < writesPerBatch; ++write) {
-            std::memset(StreakVertices, 0x3f + write, sizeof StreakVertices);
+        for (int round = 0; round < writesPerBatch; ++round) {
+            write(round);
             benchmark::ClobberMemory();
         }
         best = std::min(best, (ThreadSeconds() - start) / writesPerBatch);
@@ -35,14 +38,53 @@ double WriteFloorSeconds()
     return best;
 }
 
-// write_floor_us: one memset of the array; floor_ratio: a build's time over it.
+// One pure write of the streak array, into the array itself.
+double WriteFloorSeconds()
+{
+    return BestSeconds([](int round) { std::memset(StreakVertices, 0x3f + round, sizeof StreakVertices); });
+}
+
+// The tracer's three arrays copied into the streak array, the rest of it
+// filled: every byte the build reads, read once, and every byte it writes.
+double CopyFloorSeconds(const ParticleAdvection& particles)
+{
+    return BestSeconds([&particles](int round) {
+        auto* to = reinterpret_cast<unsigned char*>(StreakVertices);
+        const std::size_t positionBytes = sizeof(ParticlePosition) * ParticleAdvection::ParticleCount;
+        const std::size_t colorBytes = sizeof(std::uint32_t) * ParticleAdvection::ParticleCount;
+        std::memcpy(to, particles.positions, positionBytes);
+        std::memcpy(to + positionBytes, particles.previousPositions, positionBytes);
+        std::memcpy(to + 2 * positionBytes, particles.colors, colorBytes);
+        const std::size_t copied = 2 * positionBytes + colorBytes;
+        std::memset(to + copied, 0x3f + round, sizeof StreakVertices - copied);
+    });
+}
+
+StreakBuildWidth WidthOfBytes(std::int64_t bytes)
+{
+    switch (bytes) {
+    case 16: return StreakBuildWidth::Sixteen;
+    case 64: return StreakBuildWidth::SixtyFour;
+    default: return StreakBuildWidth::Widest;
+    }
+}
+
+// write_floor_us: one memset of the array; copy_floor_us: the tracer arrays
+// copied in and the rest filled; floor_ratio: a build's time over the write
+// floor. The argument is the register width in bytes forced on the build (0:
+// the widest the CPU runs, as the program does).
 void StreakBuild(benchmark::State& state)
 {
+    if (!UseStreakBuildWidth(WidthOfBytes(state.range(0)))) {
+        state.SkipWithError("this CPU has no code path of that width");
+        return;
+    }
     fluidFlow.Create();
     particleAdvection.Create(fluidFlow);
     fluidFlow.Step();
     particleAdvection.Advance();
     const double floorSeconds = WriteFloorSeconds();
+    const double copySeconds = CopyFloorSeconds(particleAdvection);
     for (auto _ : state) {
         BuildStreakVertices(particleAdvection);
         benchmark::DoNotOptimize(StreakVertices);
@@ -50,12 +92,14 @@ void StreakBuild(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sizeof StreakVertices);
     state.counters["write_floor_us"] = floorSeconds * 1e6;
+    state.counters["copy_floor_us"] = copySeconds * 1e6;
     state.counters["floor_ratio"] = benchmark::Counter(
         floorSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     particleAdvection.Release();
     fluidFlow.Release();
+    UseStreakBuildWidth(StreakBuildWidth::Widest);
 }
 
-BENCHMARK(StreakBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreakBuild)->ArgName("bytes")->Arg(0)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
