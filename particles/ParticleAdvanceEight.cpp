@@ -34,19 +34,55 @@ template <>
 struct Lanes<4> {
     using Floats = float __attribute__((vector_size(16)));
     using Ints = std::int32_t __attribute__((vector_size(16)));
+    using Shorts = std::int16_t __attribute__((vector_size(16)));
 };
 
 template <>
 struct Lanes<8> {
     using Floats = float __attribute__((vector_size(32)));
     using Ints = std::int32_t __attribute__((vector_size(32)));
+    using Shorts = std::int16_t __attribute__((vector_size(32)));
 };
 
 template <>
 struct Lanes<16> {
     using Floats = float __attribute__((vector_size(64)));
     using Ints = std::int32_t __attribute__((vector_size(64)));
+    using Shorts = std::int16_t __attribute__((vector_size(64)));
 };
+
+// Whether any lane is set: the halves ORed together until one lane is left.
+[[gnu::always_inline]] inline bool AnySet(const Lanes<4>::Ints& mask, std::index_sequence<0, 1>)
+{
+#if defined(__wasm_simd128__)
+    return wasm_v128_any_true(v128_t(mask));
+#else
+    const Lanes<4>::Ints two = mask | __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
+    return (two[0] | two[1]) != 0;
+#endif
+}
+
+template <std::size_t... j>
+[[gnu::always_inline]] inline bool AnySet(const Lanes<8>::Ints& mask, std::index_sequence<j...>)
+{
+    using Ints4 = Lanes<4>::Ints;
+    const Ints4 four = __builtin_shufflevector(mask, mask, int(j)...) | __builtin_shufflevector(mask, mask, int(j) + 4 ...);
+    return AnySet(four, std::make_index_sequence<2>());
+}
+
+template <std::size_t... j>
+[[gnu::always_inline]] inline bool AnySet(const Lanes<16>::Ints& mask, std::index_sequence<j...>)
+{
+    using Ints8 = Lanes<8>::Ints;
+    const Ints8 eight = __builtin_shufflevector(mask, mask, int(j)...) | __builtin_shufflevector(mask, mask, int(j) + 8 ...);
+    return AnySet(eight, std::make_index_sequence<4>());
+}
+
+template <int N>
+[[gnu::always_inline]] inline bool AnySet(const typename Lanes<N>::Ints& mask)
+{
+    return AnySet(mask, std::make_index_sequence<N / 2>());
+}
 
 // Look-ups one lane at a time, and a square root per lane: correctly rounded,
 // as the vector instruction is.
@@ -73,6 +109,7 @@ struct PortableLookups {
 
     [[gnu::always_inline]] static void Less(Ints& out, const Floats& a, const Floats& b) { out = a < b; }
     [[gnu::always_inline]] static void LessEqual(Ints& out, const Floats& a, const Floats& b) { out = a <= b; }
+    [[gnu::always_inline]] static bool Any(const Ints& mask) { return AnySet<N>(mask); }
 };
 
 // Four lanes with every lane written out: clang for WebAssembly leaves the
@@ -127,6 +164,11 @@ struct Avx512Lookups {
 
     [[gnu::target(Avx512Target)]] static void Less(Ints& out, const Floats& a, const Floats& b) { out = a < b; }
     [[gnu::target(Avx512Target)]] static void LessEqual(Ints& out, const Floats& a, const Floats& b) { out = a <= b; }
+    // One test into a mask register, where the halves ORed together take six shuffles and ORs.
+    [[gnu::target(Avx512Target)]] static bool Any(const Ints& mask)
+    {
+        return _mm512_test_epi32_mask(__m512i(mask), __m512i(mask)) != 0;
+    }
 };
 
 struct Avx2Lookups {
@@ -150,6 +192,7 @@ struct Avx2Lookups {
 
     [[gnu::target("avx2")]] static void Less(Ints& out, const Floats& a, const Floats& b) { out = a < b; }
     [[gnu::target("avx2")]] static void LessEqual(Ints& out, const Floats& a, const Floats& b) { out = a <= b; }
+    [[gnu::target("avx2")]] static bool Any(const Ints& mask) { return !_mm256_testz_si256(__m256i(mask), __m256i(mask)); }
 };
 #endif
 
@@ -252,39 +295,6 @@ template <typename Ops, int N>
     }
 }
 
-// Whether any lane is set: the halves ORed together until one lane is left.
-[[gnu::always_inline]] inline bool AnySet(const Lanes<4>::Ints& mask, std::index_sequence<0, 1>)
-{
-#if defined(__wasm_simd128__)
-    return wasm_v128_any_true(v128_t(mask));
-#else
-    const Lanes<4>::Ints two = mask | __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
-    return (two[0] | two[1]) != 0;
-#endif
-}
-
-template <std::size_t... j>
-[[gnu::always_inline]] inline bool AnySet(const Lanes<8>::Ints& mask, std::index_sequence<j...>)
-{
-    using Ints4 = Lanes<4>::Ints;
-    const Ints4 four = __builtin_shufflevector(mask, mask, int(j)...) | __builtin_shufflevector(mask, mask, int(j) + 4 ...);
-    return AnySet(four, std::make_index_sequence<2>());
-}
-
-template <std::size_t... j>
-[[gnu::always_inline]] inline bool AnySet(const Lanes<16>::Ints& mask, std::index_sequence<j...>)
-{
-    using Ints8 = Lanes<8>::Ints;
-    const Ints8 eight = __builtin_shufflevector(mask, mask, int(j)...) | __builtin_shufflevector(mask, mask, int(j) + 8 ...);
-    return AnySet(eight, std::make_index_sequence<4>());
-}
-
-template <int N>
-[[gnu::always_inline]] inline bool AnySet(const typename Lanes<N>::Ints& mask)
-{
-    return AnySet(mask, std::make_index_sequence<N / 2>());
-}
-
 // Cell indices of the positions whose lanes are set in `inside`, 0 in the
 // others: coordinates without a cell are never converted or used as an index.
 template <int N>
@@ -296,7 +306,13 @@ template <int N>
     const Ints cx = __builtin_convertvector(Floats(inside & Ints(p.x)), Ints);
     const Ints cy = __builtin_convertvector(Floats(inside & Ints(p.y)), Ints);
     const Ints cz = __builtin_convertvector(Floats(inside & Ints(p.z)), Ints);
-    index = cx + grid.nx * (cy + grid.ny * cz);
+    // Products of 16-bit halves: every factor and product lies in [0, 2^15)
+    // and every upper half is zero, so they are the products of the ints, in
+    // one short multiply each where an int multiply takes two and twice as long.
+    using Shorts = typename Lanes<N>::Shorts;
+    static_assert(FluidFlow::CellCount < (1 << 15));
+    const Ints row = cy + Ints(Shorts(Ints{} + grid.ny) * Shorts(cz));
+    index = cx + Ints(Shorts(Ints{} + grid.nx) * Shorts(row));
 }
 
 #if defined(__wasm_simd128__)
@@ -345,7 +361,7 @@ struct ParticleLanes {
         Transpose(p, rows);
         Ints inside;
         InRange<Lookups, N>(inside, p, InteriorLow, InteriorHigh, true);
-        if (AnySet<N>(~inside)) return false;
+        if (Lookups::Any(~inside)) return false;
 
         Ints velocityIndex;
         CellIndices<N>(velocityIndex, *tracer.grid, p, inside);
@@ -384,7 +400,7 @@ struct ParticleLanes {
         Lookups::GatherBytes(solid, tracer.solidCells, solidIndex);
         solid &= inGrid;
         // Lanes in order: a respawn draws from the one random source.
-        if (!AnySet<N>(solid)) return true;
+        if (!Lookups::Any(solid)) return true;
         for (int k = 0; k < N; ++k) {
             if (solid[k] != 0) tracer.RespawnWhileSolid(first + std::uint32_t(k));
         }
