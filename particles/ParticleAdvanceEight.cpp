@@ -348,8 +348,8 @@ template <int N>
 
 // Everything of the tracer that the blocks need, behind one friend.
 struct ParticleLanes {
-    // Returns false, having changed nothing, when a particle of the block is
-    // outside the interior.
+    // Returns false, having changed only the previous positions, when a
+    // particle of the block is outside the interior.
     template <int N, typename Lookups>
     [[gnu::always_inline]] static bool Advance(ParticleAdvection& tracer, std::uint32_t first)
     {
@@ -361,6 +361,9 @@ struct ParticleLanes {
         Transpose(p, rows);
         Ints inside;
         InRange<Lookups, N>(inside, p, InteriorLow, InteriorHigh, true);
+        // Set before the test: a block left to the other paths has every
+        // previous position set again there.
+        std::memcpy(&tracer.previousPositions[first], &rows, sizeof rows);
         if (Lookups::Any(~inside)) return false;
 
         Ints velocityIndex;
@@ -391,7 +394,6 @@ struct ParticleLanes {
         const Columns<N> moved = {p.x + d.x, p.y + d.y, p.z + d.z, p.w};
         Block<N> movedRows;
         Untranspose(movedRows, moved);
-        std::memcpy(&tracer.previousPositions[first], &rows, sizeof rows);
         std::memcpy(&tracer.positions[first], &movedRows, sizeof movedRows);
 
         Ints inGrid, solidIndex, solid;
