@@ -348,10 +348,17 @@ template <int N>
 
 // Everything of the tracer that the blocks need, behind one friend.
 struct ParticleLanes {
-    // Returns false, having changed only the previous positions, when a
-    // particle of the block is outside the interior.
+    // The cells that a moved block is in, whose kinds decide its respawns.
+    template <int N>
+    struct Moved {
+        typename Lanes<N>::Ints cell, inGrid;  // cell 0 in the lanes off the grid
+        std::uint32_t first;
+    };
+
+    // Moves a block and finds its new cells; returns false, having changed
+    // only the previous positions, when a particle of the block is outside the interior.
     template <int N, typename Lookups>
-    [[gnu::always_inline]] static bool Advance(ParticleAdvection& tracer, std::uint32_t first)
+    [[gnu::always_inline]] static bool Move(ParticleAdvection& tracer, std::uint32_t first, Moved<N>& out)
     {
         using Floats = typename Lanes<N>::Floats;
         using Ints = typename Lanes<N>::Ints;
@@ -396,30 +403,63 @@ struct ParticleLanes {
         Untranspose(movedRows, moved);
         std::memcpy(&tracer.positions[first], &movedRows, sizeof movedRows);
 
-        Ints inGrid, solidIndex, solid;
-        InRange<Lookups, N>(inGrid, moved, GridLow, GridHigh, false);
-        CellIndices<N>(solidIndex, *tracer.grid, moved, inGrid);
-        Lookups::GatherBytes(solid, tracer.solidCells, solidIndex);
-        solid &= inGrid;
-        // Lanes in order: a respawn draws from the one random source.
-        if (!Lookups::Any(solid)) return true;
-        for (int k = 0; k < N; ++k) {
-            if (solid[k] != 0) tracer.RespawnWhileSolid(first + std::uint32_t(k));
-        }
+        InRange<Lookups, N>(out.inGrid, moved, GridLow, GridHigh, false);
+        CellIndices<N>(out.cell, *tracer.grid, moved, out.inGrid);
+        out.first = first;
         return true;
     }
 
+    // Respawns, in lane order, the particles of a moved block that are in a
+    // Solid cell: a respawn draws from the one random source.
+    template <int N, typename Lookups>
+    [[gnu::always_inline]] static void Test(ParticleAdvection& tracer, const Moved<N>& in)
+    {
+        typename Lanes<N>::Ints solid;
+        Lookups::GatherBytes(solid, tracer.solidCells, in.cell);
+        solid &= in.inGrid;
+        if (!Lookups::Any(solid)) return;
+        for (int k = 0; k < N; ++k) {
+            if (solid[k] != 0) tracer.RespawnWhileSolid(in.first + std::uint32_t(k));
+        }
+    }
+
+    template <int N, typename Lookups>
+    [[gnu::always_inline]] static bool Advance(ParticleAdvection& tracer, std::uint32_t first)
+    {
+        Moved<N> moved;
+        if (!Move<N, Lookups>(tracer, first, moved)) return false;
+        Test<N, Lookups>(tracer, moved);
+        return true;
+    }
+
+    // Blocks of sixteen, each tested for Solid cells after the next block has
+    // moved: the look-up of the kinds waits on the whole step of its block,
+    // and in the meantime the next block's step runs. A block touches only its
+    // own particles, so only the order of the tests matters: they (and the
+    // draws of their respawns) keep the blocks' order, and a block that cannot
+    // go in lanes first lets the test before it run.
     template <typename Lookups16, typename Lookups8>
     [[gnu::always_inline]] static std::uint32_t AdvanceBlocks(ParticleAdvection& tracer)
     {
+        Moved<16> waiting{};
+        bool waits = false;
         std::uint32_t i = 0;
         for (; i + 16 <= tracer.count; i += 16) {
-            if (Advance<16, Lookups16>(tracer, i)) continue;
+            Moved<16> moved;
+            if (Move<16, Lookups16>(tracer, i, moved)) {
+                if (waits) Test<16, Lookups16>(tracer, waiting);
+                waiting = moved;
+                waits = true;
+                continue;
+            }
+            if (waits) Test<16, Lookups16>(tracer, waiting);
+            waits = false;
             for (std::uint32_t half = i; half < i + 16; half += 8) {
                 if (Advance<8, Lookups8>(tracer, half)) continue;
                 for (std::uint32_t k = half; k < half + 8; ++k) tracer.AdvanceOne(k);
             }
         }
+        if (waits) Test<16, Lookups16>(tracer, waiting);
         return i;
     }
 
