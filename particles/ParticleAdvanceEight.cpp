@@ -3,14 +3,16 @@
 // same bits. On x86-64 the blocks hold sixteen or eight particles: a block of
 // sixteen in which any particle fails the range test is split into its two
 // blocks of eight, and a block of eight that fails is left to AdvanceOne whole,
-// so that the random draws of respawns keep the particles' order. Elsewhere
+// so that the random draws of respawns keep the particles' order; a block of
+// sixteen looks up its new cells' kinds once the next block has moved. Elsewhere
 // (WebAssembly, ARM) the blocks hold four, one 16-byte vector per column,
 // which is as wide as those targets' vectors go; a block of four that fails is
 // left to AdvanceOne whole.
 //
 // The arithmetic is written with GCC vector extensions and builds anywhere;
-// only the look-ups by cell index (gathers) and the square root have versions
-// of a target, each beside a portable one that gives the same bits.
+// only the look-ups by cell index (gathers), the square root and the test of
+// any lane have versions of a target, each beside a portable one that gives
+// the same result.
 #include <cmath>
 #include <cstring>
 #include <utility>
