@@ -3,8 +3,8 @@
 // same bits. On x86-64 the blocks hold sixteen or eight particles: a block of
 // sixteen in which any particle fails the range test is split into its two
 // blocks of eight, and a block of eight that fails is left to AdvanceOne whole,
-// so that the random draws of respawns keep the particles' order; a block of
-// sixteen looks up its new cells' kinds once the next block has moved. Elsewhere
+// so that the random draws of respawns keep the particles' order; blocks of
+// sixteen go through their step's stages three blocks at a time. Elsewhere
 // (WebAssembly, ARM) the blocks hold four, one 16-byte vector per column,
 // which is as wide as those targets' vectors go; a block of four that fails is
 // left to AdvanceOne whole.
@@ -350,42 +350,59 @@ template <int N>
 
 // Everything of the tracer that the blocks need, behind one friend.
 struct ParticleLanes {
-    // The cells that a moved block is in, whose kinds decide its respawns.
+    // A block's step in three stages, which the blocks of sixteen run for
+    // three blocks at a time (see AdvanceBlocks): Fetch reads the positions
+    // and the velocities of their cells, Step moves the block and finds its
+    // new cells, Test looks up those cells' kinds and respawns.
+    template <int N>
+    struct Fetched {
+        Columns<N> p, d;  // positions, and the velocities of their cells (d.w unused)
+        std::uint32_t first;
+    };
+
     template <int N>
     struct Moved {
         typename Lanes<N>::Ints cell, inGrid;  // cell 0 in the lanes off the grid
         std::uint32_t first;
     };
 
-    // Moves a block and finds its new cells; returns false, having changed
-    // only the previous positions, when a particle of the block is outside the interior.
+    // Returns false, having changed only the previous positions, when a
+    // particle of the block is outside the interior.
     template <int N, typename Lookups>
-    [[gnu::always_inline]] static bool Move(ParticleAdvection& tracer, std::uint32_t first, Moved<N>& out)
+    [[gnu::always_inline]] static bool Fetch(ParticleAdvection& tracer, std::uint32_t first, Fetched<N>& out)
     {
-        using Floats = typename Lanes<N>::Floats;
         using Ints = typename Lanes<N>::Ints;
         Block<N> rows;
         std::memcpy(&rows, &tracer.positions[first], sizeof rows);
-        Columns<N> p;
-        Transpose(p, rows);
+        Transpose(out.p, rows);
         Ints inside;
-        InRange<Lookups, N>(inside, p, InteriorLow, InteriorHigh, true);
+        InRange<Lookups, N>(inside, out.p, InteriorLow, InteriorHigh, true);
         // Set before the test: a block left to the other paths has every
         // previous position set again there.
         std::memcpy(&tracer.previousPositions[first], &rows, sizeof rows);
         if (Lookups::Any(~inside)) return false;
 
         Ints velocityIndex;
-        CellIndices<N>(velocityIndex, *tracer.grid, p, inside);
+        CellIndices<N>(velocityIndex, *tracer.grid, out.p, inside);
         velocityIndex *= 4;  // four floats per entry
         const float* velocity = &tracer.velocityField[0].x;
+        Lookups::GatherFloats(out.d.x, velocity + 0, velocityIndex);
+        Lookups::GatherFloats(out.d.y, velocity + 1, velocityIndex);
+        Lookups::GatherFloats(out.d.z, velocity + 2, velocityIndex);
+        out.first = first;
+        return true;
+    }
+
+    template <int N, typename Lookups>
+    [[gnu::always_inline]] static void Step(ParticleAdvection& tracer, const Fetched<N>& in, Moved<N>& out)
+    {
+        using Floats = typename Lanes<N>::Floats;
+        using Ints = typename Lanes<N>::Ints;
+        const Columns<N>& p = in.p;
         Columns<N> d;
-        Lookups::GatherFloats(d.x, velocity + 0, velocityIndex);
-        Lookups::GatherFloats(d.y, velocity + 1, velocityIndex);
-        Lookups::GatherFloats(d.z, velocity + 2, velocityIndex);
-        d.x = d.x * VelocityScale * StepScale;
-        d.y = d.y * VelocityScale * StepScale;
-        d.z = d.z * VelocityScale * StepScale;
+        d.x = in.d.x * VelocityScale * StepScale;
+        d.y = in.d.y * VelocityScale * StepScale;
+        d.z = in.d.z * VelocityScale * StepScale;
         const Floats lengthSquared = d.x * d.x + d.y * d.y + d.z * d.z;
         Ints tooLong;
         Lookups::Less(tooLong, Floats{} + MaxStepLengthSquared, lengthSquared);
@@ -403,12 +420,11 @@ struct ParticleLanes {
         const Columns<N> moved = {p.x + d.x, p.y + d.y, p.z + d.z, p.w};
         Block<N> movedRows;
         Untranspose(movedRows, moved);
-        std::memcpy(&tracer.positions[first], &movedRows, sizeof movedRows);
+        std::memcpy(&tracer.positions[in.first], &movedRows, sizeof movedRows);
 
         InRange<Lookups, N>(out.inGrid, moved, GridLow, GridHigh, false);
         CellIndices<N>(out.cell, *tracer.grid, moved, out.inGrid);
-        out.first = first;
-        return true;
+        out.first = in.first;
     }
 
     // Respawns, in lane order, the particles of a moved block that are in a
@@ -425,43 +441,58 @@ struct ParticleLanes {
         }
     }
 
+    // Returns false, having changed only the previous positions, when a
+    // particle of the block is outside the interior.
     template <int N, typename Lookups>
     [[gnu::always_inline]] static bool Advance(ParticleAdvection& tracer, std::uint32_t first)
     {
+        Fetched<N> fetched;
+        if (!Fetch<N, Lookups>(tracer, first, fetched)) return false;
         Moved<N> moved;
-        if (!Move<N, Lookups>(tracer, first, moved)) return false;
+        Step<N, Lookups>(tracer, fetched, moved);
         Test<N, Lookups>(tracer, moved);
         return true;
     }
 
-    // Blocks of sixteen, each tested for Solid cells after the next block has
-    // moved: the look-up of the kinds waits on the whole step of its block,
-    // and in the meantime the next block's step runs. A block touches only its
-    // own particles, so only the order of the tests matters: they (and the
-    // draws of their respawns) keep the blocks' order, and a block that cannot
-    // go in lanes first lets the test before it run.
+    // Blocks of sixteen in a pipeline: while a block is fetched, the block
+    // before it steps and the one before that is tested, so that each stage's
+    // look-ups are under way long before their results are needed, instead of
+    // each block waiting on its own. A block touches only its own particles,
+    // so only the order of the tests matters: they (and the draws of their
+    // respawns) keep the blocks' order, and a block that cannot go in lanes
+    // first lets the two before it finish.
     template <typename Lookups16, typename Lookups8>
     [[gnu::always_inline]] static std::uint32_t AdvanceBlocks(ParticleAdvection& tracer)
     {
+        Fetched<16> fetched{};
         Moved<16> waiting{};
-        bool waits = false;
+        bool fetchedWaits = false, testWaits = false;
+        const auto stepFetched = [&] {
+            Moved<16> moved;
+            Step<16, Lookups16>(tracer, fetched, moved);
+            if (testWaits) Test<16, Lookups16>(tracer, waiting);
+            waiting = moved;
+            testWaits = true;
+        };
         std::uint32_t i = 0;
         for (; i + 16 <= tracer.count; i += 16) {
-            Moved<16> moved;
-            if (Move<16, Lookups16>(tracer, i, moved)) {
-                if (waits) Test<16, Lookups16>(tracer, waiting);
-                waiting = moved;
-                waits = true;
+            Fetched<16> next;
+            if (Fetch<16, Lookups16>(tracer, i, next)) {
+                if (fetchedWaits) stepFetched();
+                fetched = next;
+                fetchedWaits = true;
                 continue;
             }
-            if (waits) Test<16, Lookups16>(tracer, waiting);
-            waits = false;
+            if (fetchedWaits) stepFetched();
+            if (testWaits) Test<16, Lookups16>(tracer, waiting);
+            fetchedWaits = testWaits = false;
             for (std::uint32_t half = i; half < i + 16; half += 8) {
                 if (Advance<8, Lookups8>(tracer, half)) continue;
                 for (std::uint32_t k = half; k < half + 8; ++k) tracer.AdvanceOne(k);
             }
         }
-        if (waits) Test<16, Lookups16>(tracer, waiting);
+        if (fetchedWaits) stepFetched();
+        if (testWaits) Test<16, Lookups16>(tracer, waiting);
         return i;
     }
 
