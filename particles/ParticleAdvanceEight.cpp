@@ -3,14 +3,16 @@
 // same bits. On x86-64 the blocks hold sixteen or eight particles: a block of
 // sixteen in which any particle fails the range test is split into its two
 // blocks of eight, and a block of eight that fails is left to AdvanceOne whole,
-// so that the random draws of respawns keep the particles' order. Elsewhere
+// so that the random draws of respawns keep the particles' order; blocks of
+// sixteen go through their step's stages three blocks at a time. Elsewhere
 // (WebAssembly, ARM) the blocks hold four, one 16-byte vector per column,
 // which is as wide as those targets' vectors go; a block of four that fails is
 // left to AdvanceOne whole.
 //
 // The arithmetic is written with GCC vector extensions and builds anywhere;
-// only the look-ups by cell index (gathers) and the square root have versions
-// of a target, each beside a portable one that gives the same bits.
+// only the look-ups by cell index (gathers), the square root and the test of
+// any lane have versions of a target, each beside a portable one that gives
+// the same result.
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -34,19 +36,55 @@ template <>
 struct Lanes<4> {
     using Floats = float __attribute__((vector_size(16)));
     using Ints = std::int32_t __attribute__((vector_size(16)));
+    using Shorts = std::int16_t __attribute__((vector_size(16)));
 };
 
 template <>
 struct Lanes<8> {
     using Floats = float __attribute__((vector_size(32)));
     using Ints = std::int32_t __attribute__((vector_size(32)));
+    using Shorts = std::int16_t __attribute__((vector_size(32)));
 };
 
 template <>
 struct Lanes<16> {
     using Floats = float __attribute__((vector_size(64)));
     using Ints = std::int32_t __attribute__((vector_size(64)));
+    using Shorts = std::int16_t __attribute__((vector_size(64)));
 };
+
+// Whether any lane is set: the halves ORed together until one lane is left.
+[[gnu::always_inline]] inline bool AnySet(const Lanes<4>::Ints& mask, std::index_sequence<0, 1>)
+{
+#if defined(__wasm_simd128__)
+    return wasm_v128_any_true(v128_t(mask));
+#else
+    const Lanes<4>::Ints two = mask | __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
+    return (two[0] | two[1]) != 0;
+#endif
+}
+
+template <std::size_t... j>
+[[gnu::always_inline]] inline bool AnySet(const Lanes<8>::Ints& mask, std::index_sequence<j...>)
+{
+    using Ints4 = Lanes<4>::Ints;
+    const Ints4 four = __builtin_shufflevector(mask, mask, int(j)...) | __builtin_shufflevector(mask, mask, int(j) + 4 ...);
+    return AnySet(four, std::make_index_sequence<2>());
+}
+
+template <std::size_t... j>
+[[gnu::always_inline]] inline bool AnySet(const Lanes<16>::Ints& mask, std::index_sequence<j...>)
+{
+    using Ints8 = Lanes<8>::Ints;
+    const Ints8 eight = __builtin_shufflevector(mask, mask, int(j)...) | __builtin_shufflevector(mask, mask, int(j) + 8 ...);
+    return AnySet(eight, std::make_index_sequence<4>());
+}
+
+template <int N>
+[[gnu::always_inline]] inline bool AnySet(const typename Lanes<N>::Ints& mask)
+{
+    return AnySet(mask, std::make_index_sequence<N / 2>());
+}
 
 // Look-ups one lane at a time, and a square root per lane: correctly rounded,
 // as the vector instruction is.
@@ -73,6 +111,7 @@ struct PortableLookups {
 
     [[gnu::always_inline]] static void Less(Ints& out, const Floats& a, const Floats& b) { out = a < b; }
     [[gnu::always_inline]] static void LessEqual(Ints& out, const Floats& a, const Floats& b) { out = a <= b; }
+    [[gnu::always_inline]] static bool Any(const Ints& mask) { return AnySet<N>(mask); }
 };
 
 // Four lanes with every lane written out: clang for WebAssembly leaves the
@@ -127,6 +166,11 @@ struct Avx512Lookups {
 
     [[gnu::target(Avx512Target)]] static void Less(Ints& out, const Floats& a, const Floats& b) { out = a < b; }
     [[gnu::target(Avx512Target)]] static void LessEqual(Ints& out, const Floats& a, const Floats& b) { out = a <= b; }
+    // One test into a mask register, where the halves ORed together take six shuffles and ORs.
+    [[gnu::target(Avx512Target)]] static bool Any(const Ints& mask)
+    {
+        return _mm512_test_epi32_mask(__m512i(mask), __m512i(mask)) != 0;
+    }
 };
 
 struct Avx2Lookups {
@@ -150,6 +194,7 @@ struct Avx2Lookups {
 
     [[gnu::target("avx2")]] static void Less(Ints& out, const Floats& a, const Floats& b) { out = a < b; }
     [[gnu::target("avx2")]] static void LessEqual(Ints& out, const Floats& a, const Floats& b) { out = a <= b; }
+    [[gnu::target("avx2")]] static bool Any(const Ints& mask) { return !_mm256_testz_si256(__m256i(mask), __m256i(mask)); }
 };
 #endif
 
@@ -252,39 +297,6 @@ template <typename Ops, int N>
     }
 }
 
-// Whether any lane is set: the halves ORed together until one lane is left.
-[[gnu::always_inline]] inline bool AnySet(const Lanes<4>::Ints& mask, std::index_sequence<0, 1>)
-{
-#if defined(__wasm_simd128__)
-    return wasm_v128_any_true(v128_t(mask));
-#else
-    const Lanes<4>::Ints two = mask | __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
-    return (two[0] | two[1]) != 0;
-#endif
-}
-
-template <std::size_t... j>
-[[gnu::always_inline]] inline bool AnySet(const Lanes<8>::Ints& mask, std::index_sequence<j...>)
-{
-    using Ints4 = Lanes<4>::Ints;
-    const Ints4 four = __builtin_shufflevector(mask, mask, int(j)...) | __builtin_shufflevector(mask, mask, int(j) + 4 ...);
-    return AnySet(four, std::make_index_sequence<2>());
-}
-
-template <std::size_t... j>
-[[gnu::always_inline]] inline bool AnySet(const Lanes<16>::Ints& mask, std::index_sequence<j...>)
-{
-    using Ints8 = Lanes<8>::Ints;
-    const Ints8 eight = __builtin_shufflevector(mask, mask, int(j)...) | __builtin_shufflevector(mask, mask, int(j) + 8 ...);
-    return AnySet(eight, std::make_index_sequence<4>());
-}
-
-template <int N>
-[[gnu::always_inline]] inline bool AnySet(const typename Lanes<N>::Ints& mask)
-{
-    return AnySet(mask, std::make_index_sequence<N / 2>());
-}
-
 // Cell indices of the positions whose lanes are set in `inside`, 0 in the
 // others: coordinates without a cell are never converted or used as an index.
 template <int N>
@@ -296,7 +308,13 @@ template <int N>
     const Ints cx = __builtin_convertvector(Floats(inside & Ints(p.x)), Ints);
     const Ints cy = __builtin_convertvector(Floats(inside & Ints(p.y)), Ints);
     const Ints cz = __builtin_convertvector(Floats(inside & Ints(p.z)), Ints);
-    index = cx + grid.nx * (cy + grid.ny * cz);
+    // Products of 16-bit halves: every factor and product lies in [0, 2^15)
+    // and every upper half is zero, so they are the products of the ints, in
+    // one short multiply each where an int multiply takes two and twice as long.
+    using Shorts = typename Lanes<N>::Shorts;
+    static_assert(FluidFlow::CellCount < (1 << 15));
+    const Ints row = cy + Ints(Shorts(Ints{} + grid.ny) * Shorts(cz));
+    index = cx + Ints(Shorts(Ints{} + grid.nx) * Shorts(row));
 }
 
 #if defined(__wasm_simd128__)
@@ -332,32 +350,59 @@ template <int N>
 
 // Everything of the tracer that the blocks need, behind one friend.
 struct ParticleLanes {
-    // Returns false, having changed nothing, when a particle of the block is
-    // outside the interior.
+    // A block's step in three stages, which the blocks of sixteen run for
+    // three blocks at a time (see AdvanceBlocks): Fetch reads the positions
+    // and the velocities of their cells, Step moves the block and finds its
+    // new cells, Test looks up those cells' kinds and respawns.
+    template <int N>
+    struct Fetched {
+        Columns<N> p, d;  // positions, and the velocities of their cells (d.w unused)
+        std::uint32_t first;
+    };
+
+    template <int N>
+    struct Moved {
+        typename Lanes<N>::Ints cell, inGrid;  // cell 0 in the lanes off the grid
+        std::uint32_t first;
+    };
+
+    // Returns false, having changed only the previous positions, when a
+    // particle of the block is outside the interior.
     template <int N, typename Lookups>
-    [[gnu::always_inline]] static bool Advance(ParticleAdvection& tracer, std::uint32_t first)
+    [[gnu::always_inline]] static bool Fetch(ParticleAdvection& tracer, std::uint32_t first, Fetched<N>& out)
     {
-        using Floats = typename Lanes<N>::Floats;
         using Ints = typename Lanes<N>::Ints;
         Block<N> rows;
         std::memcpy(&rows, &tracer.positions[first], sizeof rows);
-        Columns<N> p;
-        Transpose(p, rows);
+        Transpose(out.p, rows);
         Ints inside;
-        InRange<Lookups, N>(inside, p, InteriorLow, InteriorHigh, true);
-        if (AnySet<N>(~inside)) return false;
+        InRange<Lookups, N>(inside, out.p, InteriorLow, InteriorHigh, true);
+        // Set before the test: a block left to the other paths has every
+        // previous position set again there.
+        std::memcpy(&tracer.previousPositions[first], &rows, sizeof rows);
+        if (Lookups::Any(~inside)) return false;
 
         Ints velocityIndex;
-        CellIndices<N>(velocityIndex, *tracer.grid, p, inside);
+        CellIndices<N>(velocityIndex, *tracer.grid, out.p, inside);
         velocityIndex *= 4;  // four floats per entry
         const float* velocity = &tracer.velocityField[0].x;
+        Lookups::GatherFloats(out.d.x, velocity + 0, velocityIndex);
+        Lookups::GatherFloats(out.d.y, velocity + 1, velocityIndex);
+        Lookups::GatherFloats(out.d.z, velocity + 2, velocityIndex);
+        out.first = first;
+        return true;
+    }
+
+    template <int N, typename Lookups>
+    [[gnu::always_inline]] static void Step(ParticleAdvection& tracer, const Fetched<N>& in, Moved<N>& out)
+    {
+        using Floats = typename Lanes<N>::Floats;
+        using Ints = typename Lanes<N>::Ints;
+        const Columns<N>& p = in.p;
         Columns<N> d;
-        Lookups::GatherFloats(d.x, velocity + 0, velocityIndex);
-        Lookups::GatherFloats(d.y, velocity + 1, velocityIndex);
-        Lookups::GatherFloats(d.z, velocity + 2, velocityIndex);
-        d.x = d.x * VelocityScale * StepScale;
-        d.y = d.y * VelocityScale * StepScale;
-        d.z = d.z * VelocityScale * StepScale;
+        d.x = in.d.x * VelocityScale * StepScale;
+        d.y = in.d.y * VelocityScale * StepScale;
+        d.z = in.d.z * VelocityScale * StepScale;
         const Floats lengthSquared = d.x * d.x + d.y * d.y + d.z * d.z;
         Ints tooLong;
         Lookups::Less(tooLong, Floats{} + MaxStepLengthSquared, lengthSquared);
@@ -375,33 +420,79 @@ struct ParticleLanes {
         const Columns<N> moved = {p.x + d.x, p.y + d.y, p.z + d.z, p.w};
         Block<N> movedRows;
         Untranspose(movedRows, moved);
-        std::memcpy(&tracer.previousPositions[first], &rows, sizeof rows);
-        std::memcpy(&tracer.positions[first], &movedRows, sizeof movedRows);
+        std::memcpy(&tracer.positions[in.first], &movedRows, sizeof movedRows);
 
-        Ints inGrid, solidIndex, solid;
-        InRange<Lookups, N>(inGrid, moved, GridLow, GridHigh, false);
-        CellIndices<N>(solidIndex, *tracer.grid, moved, inGrid);
-        Lookups::GatherBytes(solid, tracer.solidCells, solidIndex);
-        solid &= inGrid;
-        // Lanes in order: a respawn draws from the one random source.
-        if (!AnySet<N>(solid)) return true;
+        InRange<Lookups, N>(out.inGrid, moved, GridLow, GridHigh, false);
+        CellIndices<N>(out.cell, *tracer.grid, moved, out.inGrid);
+        out.first = in.first;
+    }
+
+    // Respawns, in lane order, the particles of a moved block that are in a
+    // Solid cell: a respawn draws from the one random source.
+    template <int N, typename Lookups>
+    [[gnu::always_inline]] static void Test(ParticleAdvection& tracer, const Moved<N>& in)
+    {
+        typename Lanes<N>::Ints solid;
+        Lookups::GatherBytes(solid, tracer.solidCells, in.cell);
+        solid &= in.inGrid;
+        if (!Lookups::Any(solid)) return;
         for (int k = 0; k < N; ++k) {
-            if (solid[k] != 0) tracer.RespawnWhileSolid(first + std::uint32_t(k));
+            if (solid[k] != 0) tracer.RespawnWhileSolid(in.first + std::uint32_t(k));
         }
+    }
+
+    // Returns false, having changed only the previous positions, when a
+    // particle of the block is outside the interior.
+    template <int N, typename Lookups>
+    [[gnu::always_inline]] static bool Advance(ParticleAdvection& tracer, std::uint32_t first)
+    {
+        Fetched<N> fetched;
+        if (!Fetch<N, Lookups>(tracer, first, fetched)) return false;
+        Moved<N> moved;
+        Step<N, Lookups>(tracer, fetched, moved);
+        Test<N, Lookups>(tracer, moved);
         return true;
     }
 
+    // Blocks of sixteen in a pipeline: while a block is fetched, the block
+    // before it steps and the one before that is tested, so that each stage's
+    // look-ups are under way long before their results are needed, instead of
+    // each block waiting on its own. A block touches only its own particles,
+    // so only the order of the tests matters: they (and the draws of their
+    // respawns) keep the blocks' order, and a block that cannot go in lanes
+    // first lets the two before it finish.
     template <typename Lookups16, typename Lookups8>
     [[gnu::always_inline]] static std::uint32_t AdvanceBlocks(ParticleAdvection& tracer)
     {
+        Fetched<16> fetched{};
+        Moved<16> waiting{};
+        bool fetchedWaits = false, testWaits = false;
+        const auto stepFetched = [&] {
+            Moved<16> moved;
+            Step<16, Lookups16>(tracer, fetched, moved);
+            if (testWaits) Test<16, Lookups16>(tracer, waiting);
+            waiting = moved;
+            testWaits = true;
+        };
         std::uint32_t i = 0;
         for (; i + 16 <= tracer.count; i += 16) {
-            if (Advance<16, Lookups16>(tracer, i)) continue;
+            Fetched<16> next;
+            if (Fetch<16, Lookups16>(tracer, i, next)) {
+                if (fetchedWaits) stepFetched();
+                fetched = next;
+                fetchedWaits = true;
+                continue;
+            }
+            if (fetchedWaits) stepFetched();
+            if (testWaits) Test<16, Lookups16>(tracer, waiting);
+            fetchedWaits = testWaits = false;
             for (std::uint32_t half = i; half < i + 16; half += 8) {
                 if (Advance<8, Lookups8>(tracer, half)) continue;
                 for (std::uint32_t k = half; k < half + 8; ++k) tracer.AdvanceOne(k);
             }
         }
+        if (fetchedWaits) stepFetched();
+        if (testWaits) Test<16, Lookups16>(tracer, waiting);
         return i;
     }
 

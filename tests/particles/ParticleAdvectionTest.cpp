@@ -252,6 +252,47 @@ TEST_F(ParticleAdvectionTest, CellOfARangeRespawnIsNotTestedBeforeTheStep)
     ExpectAt(tracer.positions[0], {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z});
 }
 
+// Two respawns in one Advance, every other particle at rest: the one of the
+// lower index draws first, whichever of them goes in lanes and whichever is
+// left to one particle at a time. Blocks of sixteen test a block's new cells
+// only after the next block has moved; the last block is tested at the end.
+struct DrawOrderCase {
+    const char* name;
+    std::uint32_t first, second;  // indices, first < second; second 0: no second respawn
+    bool firstOutside;            // first put outside the interior, else moved into an obstacle
+};
+
+const DrawOrderCase DrawOrderCases[] = {
+    {"ObstacleThenNextBlockOneByOne", 0, 19, false},
+    {"ObstacleThenLaterBlockOneByOne", 5, 40, false},
+    {"OneByOneThenObstacleInNextBlock", 3, 16, true},
+    {"ObstacleInTheLastBlock", ParticleAdvection::ParticleCount - 3, 0, false},
+};
+
+class ParticleDrawOrderTest : public ParticleAdvectionTest, public testing::WithParamInterface<DrawOrderCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParticleDrawOrderTest, testing::ValuesIn(DrawOrderCases),
+                         [](const testing::TestParamInfo<DrawOrderCase>& info) { return std::string(info.param.name); });
+
+TEST_P(ParticleDrawOrderTest, RespawnsDrawInParticleOrder)
+{
+    const DrawOrderCase& c = GetParam();
+    for (std::uint32_t i = 0; i < tracer.count; ++i)
+        tracer.positions[i] = {10.5f, 10.5f, 10.5f, 0.0f};
+    SetVelocity(5, 5, 5, {0.008f, 0.0f, 0.0f});  // into the obstacle
+    MakeSolid(6, 5, 5);
+    const std::uint32_t obstacle = c.firstOutside ? c.second : c.first;
+    tracer.positions[obstacle] = {5.5f, 5.5f, 5.5f, 0.0f};
+    const bool both = c.second != 0;
+    if (both)
+        tracer.positions[c.firstOutside ? c.first : c.second].x = 0.5f;
+    random15 = Random15{};
+    tracer.Advance();
+    ExpectAt(tracer.positions[c.first], FirstDraw);
+    if (both)
+        ExpectAt(tracer.positions[c.second], SecondDraw);
+}
+
 TEST_F(ParticleAdvectionTest, NoParticleEndsInASolidCell)
 {
     for (int z = 3; z < 20; ++z)
