@@ -1,16 +1,19 @@
 // Frames of the demo's drawing on the d3d9 module alone, in the order and states
 // of a real frame: a clear of colour and depth; a quad that writes depth (the
 // sphere marker); 100 long lines (the floor grid), some leaving the target far
-// enough to be clipped; 65 536 short streaks (5.2 MB of 40-byte vertices streamed
-// from memory), a few of them off the target; an indexed outline; three
+// enough to be clipped; 65 536 streaks (5.2 MB of 40-byte vertices streamed from
+// memory) over the tank's part of the target, as long on screen as the demo's
+// (most under 2 pixels, a few up to 48), a few of them off the target; an
+// indexed outline; three
 // additive quads; the textured 448 × 128 overlay without depth; presentation
 // without waiting for the retrace. Each of the three "passes" sets its shaders and
 // its matrix constants, as the effect's passes do. The window and the module come
 // from the Win32-like layer, as in the program. The frame rate is the "fps"
 // counter, by wall-clock time, since the software rasteriser draws on threads of
 // its own. The second variant turns on GL's smooth lines for the line draws: the
-// cost the device avoids by declining antialiased lines. Needs a display (Xvfb
-// will do).
+// cost the device avoids by declining antialiased lines. GLStreaksOnly draws
+// nothing but the 65 536 streaks, without depth test or blending: the floor of
+// any frame that shows them. Needs a display (Xvfb will do).
 //
 // Left out: the effect library itself (its parsing and parameter look-ups; the
 // calls it makes on the device are made here directly), the simulation, and the
@@ -21,7 +24,11 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -112,6 +119,37 @@ void AddQuad(std::vector<BenchVertex>* strip, float x0, float y0, float x1, floa
     strip->push_back(ColoredVertex(x1, y1, z, color, 1.0f, 1.0f));
 }
 
+// How long the demo's streaks are on screen, the larger of their width and height
+// in pixels, counted in the demo with the inflow and all three obstacles on
+// (frames 30 to 300; the share of each class varied by a few hundredths): per
+// thousand streaks, how many are up to each length.
+struct StreakLengthClass {
+    float pixels;
+    std::uint32_t perThousand;
+};
+constexpr StreakLengthClass StreakLengths[] = {
+    { 0.5f, 174},
+    { 1.5f, 554},
+    { 3.0f, 227},
+    { 6.0f,  32},
+    {12.0f,   8},
+    {24.0f,   2},
+    {48.0f,   3},
+};
+constexpr std::uint32_t StreakLengthDraws = 1000;
+
+// The length of the streak whose draw from 0 … 999 is `draw`.
+float StreakLength(float draw)
+{
+    std::uint32_t below = 0;
+    for (const StreakLengthClass& lengthClass : StreakLengths) {
+        below += lengthClass.perThousand;
+        if (draw < static_cast<float>(below))
+            return lengthClass.pixels;
+    }
+    return StreakLengths[std::size(StreakLengths) - 1].pixels;
+}
+
 // The frame's fixed geometry: streaks a few pixels long scattered over the
 // target and a little beyond it, long lines across it and out of it, an outline,
 // three translucent quads, the marker and the overlay.
@@ -132,11 +170,20 @@ struct FrameGeometry {
             return static_cast<float>((seed >> 8) % range);
         };
         for (UINT i = 0; i < StreakCount; ++i) {
-            const float x = -20.0f + next(680);
-            const float y = -20.0f + next(520);
+            // Over the tank's part of the target, with a few just beyond its edge.
+            const float x = 80.0f + next(480);
+            const float y = 16.0f + next(500);
             const D3DCOLOR color = 0xff000000u | static_cast<std::uint32_t>(next(0xFFFFFF));
+            float dx = 0.0f;
+            float dy = 0.0f;
+            while (dx == 0.0f && dy == 0.0f) {
+                dx = next(7) - 3.0f;
+                dy = next(7) - 3.0f;
+            }
+            const float length = StreakLength(next(StreakLengthDraws));
+            const float scale = length / std::max(std::fabs(dx), std::fabs(dy));
             streaks.push_back(ColoredVertex(x, y, 0.5f, color));
-            streaks.push_back(ColoredVertex(x + next(7) - 3.0f, y + next(7) - 3.0f, 0.5f, color));
+            streaks.push_back(ColoredVertex(x + dx * scale, y + dy * scale, 0.5f, color));
         }
         for (UINT i = 0; i < LongLineCount; ++i) {  // every other one far out of the target
             const float reach = i % 2 == 0 ? 0.0f : 4000.0f;
@@ -270,6 +317,24 @@ public:
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
 
+    // The streaks alone, in the cheapest states a line can be drawn in: no depth
+    // test, no blending, nothing else in the frame. What this costs is the floor
+    // of any frame that shows the 65 536 streaks.
+    void DrawStreaksOnly(const FrameGeometry& geometry)
+    {
+        device->BeginScene();
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff404040, 1.0f, 0);
+        device->SetVertexDeclaration(declaration);
+        BeginPass(vertexShader, pixelShader);
+        device->DrawPrimitiveUP(D3DPT_LINELIST, StreakCount, geometry.streaks.data(), sizeof(BenchVertex));
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
 private:
     // What an effect's BeginPass does on the device: the pass's shaders and the
     // constants they read.
@@ -292,6 +357,30 @@ private:
     IDirect3DTexture9* overlayTexture = nullptr;
 };
 
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Frames drawn by `draw` until the benchmark has timed enough of them: "fps" by
+// wall-clock time, and "cpu_process_ms", the whole process's CPU time per frame,
+// rasteriser threads included; on two cores a frame rate of F needs it below
+// 2000 / F ms.
+template <typename Draw>
+void TimeFrames(benchmark::State& state, Draw draw)
+{
+    for (int frame = 0; frame < 5; ++frame)  // shaders linked, buffers grown
+        draw();
+    const double cpuStart = ProcessCpuSeconds();
+    for (auto _ : state)
+        draw();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["cpu_process_ms"] = 1e3 * (ProcessCpuSeconds() - cpuStart) / frames;
+}
+
 void GLFrame(benchmark::State& state)
 {
     const bool smoothLines = state.range(0) != 0;
@@ -301,13 +390,21 @@ void GLFrame(benchmark::State& state)
         return;
     }
     const FrameGeometry geometry;
-    for (int frame = 0; frame < 5; ++frame)  // shaders linked, buffers grown
-        bench.DrawFrame(geometry, smoothLines);
-    for (auto _ : state)
-        bench.DrawFrame(geometry, smoothLines);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    TimeFrames(state, [&] { bench.DrawFrame(geometry, smoothLines); });
+}
+
+void GLStreaksOnly(benchmark::State& state)
+{
+    BenchDevice bench;
+    if (const char* failure = bench.Open(); failure != nullptr) {
+        state.SkipWithError(failure);
+        return;
+    }
+    const FrameGeometry geometry;
+    TimeFrames(state, [&] { bench.DrawStreaksOnly(geometry); });
 }
 
 }  // namespace
 
 BENCHMARK(GLFrame)->ArgName("smooth_lines")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GLStreaksOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
