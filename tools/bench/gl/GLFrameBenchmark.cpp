@@ -4,9 +4,8 @@
 // enough to be clipped; 65 536 streaks (5.2 MB of 40-byte vertices streamed from
 // memory) over the tank's part of the target, as long on screen as the demo's
 // (most under 2 pixels, a few up to 48), a few of them off the target; an
-// indexed outline; three
-// additive quads; the textured 448 × 128 overlay without depth; presentation
-// without waiting for the retrace. Each of the three "passes" sets its shaders and
+// indexed outline; three additive quads; the textured 448 × 128 overlay without
+// depth; presentation without waiting for the retrace. Each of the three "passes" sets its shaders and
 // its matrix constants, as the effect's passes do. The window and the module come
 // from the Win32-like layer, as in the program. The frame rate is the "fps"
 // counter, by wall-clock time, since the software rasteriser draws on threads of
