@@ -3,16 +3,16 @@
 // sphere marker); 100 long lines (the floor grid), some leaving the target far
 // enough to be clipped; 65 536 streaks (5.2 MB of 40-byte vertices streamed from
 // memory) over the tank's part of the target, as long on screen as the demo's
-// (most under 2 pixels, a few up to 48), a few of them off the target; an
-// indexed outline; three additive quads; the textured 448 × 128 overlay without
-// depth; presentation without waiting for the retrace. Each of the three "passes" sets its shaders and
-// its matrix constants, as the effect's passes do. The window and the module come
-// from the Win32-like layer, as in the program. The frame rate is the "fps"
-// counter, by wall-clock time, since the software rasteriser draws on threads of
-// its own. The second variant turns on GL's smooth lines for the line draws: the
-// cost the device avoids by declining antialiased lines. GLStreaksOnly draws
-// nothing but the 65 536 streaks, without depth test or blending: the floor of
-// any frame that shows them. Needs a display (Xvfb will do).
+// (most under 2 pixels, a few up to 48), a few of them off the target; an indexed
+// outline; three additive quads; the textured 448 × 128 overlay without depth;
+// presentation without waiting for the retrace. Each of the three "passes" sets
+// its shaders and its matrix constants, as the effect's passes do. The window and
+// the module come from the Win32-like layer, as in the program. The frame rate is
+// the "fps" counter, by wall-clock time, since the software rasteriser draws on
+// threads of its own. The second variant turns on GL's smooth lines for the line
+// draws: the cost the device avoids by declining antialiased lines. GLStreaksOnly
+// draws nothing but the 65 536 streaks, without depth test or blending: the floor
+// of any frame that shows them. Needs a display (Xvfb will do).
 //
 // Left out: the effect library itself (its parsing and parameter look-ups; the
 // calls it makes on the device are made here directly), the simulation, and the
