@@ -19,6 +19,7 @@
 //   repetition's.
 #include <benchmark/benchmark.h>
 
+#include "CpuTime.h"
 #include "KeyboardFeatures.h"
 #include "Main.h"
 #include "RunApplication.h"
@@ -30,7 +31,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -48,13 +48,6 @@ struct Sample {
     double processCpuSeconds = 0.0;
 };
 
-double CpuSeconds(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 double MinorFaults(int who)
 {
     rusage usage{};
@@ -65,8 +58,8 @@ double MinorFaults(int who)
 Sample Now()
 {
     return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
-            CpuSeconds(CLOCK_THREAD_CPUTIME_ID), MinorFaults(RUSAGE_THREAD), MinorFaults(RUSAGE_SELF),
-            CpuSeconds(CLOCK_PROCESS_CPUTIME_ID)};
+            ClockSeconds(CLOCK_THREAD_CPUTIME_ID), MinorFaults(RUSAGE_THREAD), MinorFaults(RUSAGE_SELF),
+            ClockSeconds(CLOCK_PROCESS_CPUTIME_ID)};
 }
 
 double Median(std::vector<double> values)

@@ -1,12 +1,11 @@
 // The lattice step in million cell updates per second, against the floor every
 // step has: copying one population buffer once.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "CpuTime.h"
 #include "FluidFlow.h"
 #include "StepLaneWidth.h"
 
@@ -49,15 +48,6 @@ void MakeFlowingGrid(FluidFlow& flow)
     }
 }
 
-// WebAssembly has no CPU clocks: there the wall clock stands in.
-double ThreadSeconds()
-{
-    timespec now;
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
-        clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
 // Keeps a copy that nothing reads. Google Benchmark's ClobberMemory is no
 // compiler barrier under Emscripten, so the buffer's address escapes as well.
 void EscapeCopy(std::vector<LatticeCell>& to)
@@ -67,24 +57,15 @@ void EscapeCopy(std::vector<LatticeCell>& to)
     benchmark::ClobberMemory();
 }
 
-// CPU seconds per copy of one population buffer, the best of several batches:
-// CPU time, like the benchmarks' own, so that other processes on the machine
-// do not skew the ratio.
+// CPU seconds per copy of one population buffer, the best of several batches.
 double CopySeconds()
 {
     std::vector<LatticeCell> from(FluidFlow::CellCount);
     std::vector<LatticeCell> to(FluidFlow::CellCount);
-    constexpr int copiesPerBatch = 200;
-    double best = 1e9;
-    for (int batch = 0; batch < 10; ++batch) {
-        const double start = ThreadSeconds();
-        for (int copy = 0; copy < copiesPerBatch; ++copy) {
-            std::memcpy(to.data(), from.data(), PopulationBufferBytes);
-            EscapeCopy(to);
-        }
-        best = std::min(best, (ThreadSeconds() - start) / copiesPerBatch);
-    }
-    return best;
+    return BestCpuSecondsPerCall(200, [&](int) {
+        std::memcpy(to.data(), from.data(), PopulationBufferBytes);
+        EscapeCopy(to);
+    });
 }
 
 void BM_CopyPopulationBuffer(benchmark::State& state)

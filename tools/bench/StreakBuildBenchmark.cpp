@@ -4,51 +4,31 @@
 // from. Neither the build nor the floors use non-temporal stores (glibc copies
 // and fills of these sizes do not either, with its default thresholds).
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <algorithm>
 #include <cstring>
 
+#include "CpuTime.h"
 #include "SceneGeometry.h"
 #include "Simulation.h"
 
 namespace {
 
-double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
-// CPU seconds of `write`, the best of several batches.
-template <typename Write>
-double BestSeconds(Write write)
-{
-    constexpr int writesPerBatch = 20;
-    double best = 1e9;
-    for (int batch = 0; batch < 10; ++batch) {
-        const double start = ThreadSeconds();
-        for (int round = 0; round < writesPerBatch; ++round) {
-            write(round);
-            benchmark::ClobberMemory();
-        }
-        best = std::min(best, (ThreadSeconds() - start) / writesPerBatch);
-    }
-    return best;
-}
+constexpr int WritesPerBatch = 20;
 
 // One pure write of the streak array, into the array itself.
 double WriteFloorSeconds()
 {
-    return BestSeconds([](int round) { std::memset(StreakVertices, 0x3f + round, sizeof StreakVertices); });
+    return BestCpuSecondsPerCall(WritesPerBatch, [](int round) {
+        std::memset(StreakVertices, 0x3f + round, sizeof StreakVertices);
+        benchmark::ClobberMemory();
+    });
 }
 
 // The tracer's three arrays copied into the streak array, the rest of it
 // filled: every byte the build reads, read once, and every byte it writes.
 double CopyFloorSeconds(const ParticleAdvection& particles)
 {
-    return BestSeconds([&particles](int round) {
+    return BestCpuSecondsPerCall(WritesPerBatch, [&particles](int round) {
         auto* to = reinterpret_cast<unsigned char*>(StreakVertices);
         const std::size_t positionBytes = sizeof(ParticlePosition) * ParticleAdvection::ParticleCount;
         const std::size_t colorBytes = sizeof(std::uint32_t) * ParticleAdvection::ParticleCount;
@@ -57,6 +37,7 @@ double CopyFloorSeconds(const ParticleAdvection& particles)
         std::memcpy(to + 2 * positionBytes, particles.colors, colorBytes);
         const std::size_t copied = 2 * positionBytes + colorBytes;
         std::memset(to + copied, 0x3f + round, sizeof StreakVertices - copied);
+        benchmark::ClobberMemory();
     });
 }
 

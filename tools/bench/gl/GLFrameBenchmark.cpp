@@ -17,6 +17,7 @@
 // Left out: the effect library itself (its parsing and parameter look-ups; the
 // calls it makes on the device are made here directly), the simulation, and the
 // streaks' motion: the geometry is the same every frame.
+#include "CpuTime.h"
 #include "Win32.h"
 #include "d3d9.h"
 
@@ -27,7 +28,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -356,13 +356,6 @@ private:
     IDirect3DTexture9* overlayTexture = nullptr;
 };
 
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 // Frames drawn by `draw` until the benchmark has timed enough of them: "fps" by
 // wall-clock time, and "cpu_process_ms", the whole process's CPU time per frame,
 // rasteriser threads included; on two cores a frame rate of F needs it below
@@ -372,12 +365,12 @@ void TimeFrames(benchmark::State& state, Draw draw)
 {
     for (int frame = 0; frame < 5; ++frame)  // shaders linked, buffers grown
         draw();
-    const double cpuStart = ProcessCpuSeconds();
+    const double cpuStart = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
         draw();
     const double frames = static_cast<double>(state.iterations());
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    state.counters["cpu_process_ms"] = 1e3 * (ProcessCpuSeconds() - cpuStart) / frames;
+    state.counters["cpu_process_ms"] = 1e3 * (ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / frames;
 }
 
 void GLFrame(benchmark::State& state)
