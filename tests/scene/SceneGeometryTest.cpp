@@ -160,6 +160,24 @@ const StreakCase StreakCases[] = {
     {"moved two cells in x",  {10, 6, 12, 0}, {12, 6, 12, 0}, {0, 0, 0}, {-0.97f, 0.03f, 0.03f}},
 };
 
+// A tracer over the test's own arrays. It lets go of them when it goes, also
+// when a failed assertion ends the test early, so that it never frees them.
+struct BorrowedTracer : ParticleAdvection {
+    BorrowedTracer(ParticlePosition* borrowedPositions, ParticlePosition* borrowedPrevious,
+                   std::uint32_t* borrowedColors, std::uint32_t borrowedCount)
+    {
+        positions = borrowedPositions;
+        previousPositions = borrowedPrevious;
+        colors = borrowedColors;
+        count = borrowedCount;
+    }
+    ~BorrowedTracer() override
+    {
+        positions = previousPositions = nullptr;
+        colors = nullptr;
+    }
+};
+
 TEST(SceneGeometryTest, StreakRunsFromThePositionBackToThePreviousOneShifted)
 {
     for (const StreakCase& c : StreakCases) {
@@ -167,11 +185,7 @@ TEST(SceneGeometryTest, StreakRunsFromThePositionBackToThePreviousOneShifted)
         alignas(16) ParticlePosition positions[1] = {c.position};
         alignas(16) ParticlePosition previous[1] = {c.previous};
         std::uint32_t colors[1] = {0xff50a0f0};
-        ParticleAdvection particles;
-        particles.positions = positions;
-        particles.previousPositions = previous;
-        particles.colors = colors;
-        particles.count = 1;
+        BorrowedTracer particles(positions, previous, colors, 1);
 
         BuildStreakVertices(particles);
         for (int axis = 0; axis < 3; ++axis) {
@@ -182,10 +196,6 @@ TEST(SceneGeometryTest, StreakRunsFromThePositionBackToThePreviousOneShifted)
         EXPECT_EQ(StreakVertices[1].color0, 0xff50a0f0u);
         EXPECT_EQ(StreakVertices[1].texCoord0[0], 0.0f);
         EXPECT_EQ(StreakVertices[1].color1, 0u);
-
-        // The tracer does not own the test's arrays.
-        particles.positions = particles.previousPositions = nullptr;
-        particles.colors = nullptr;
     }
 }
 
@@ -194,15 +204,10 @@ TEST(SceneGeometryTest, StreaksBuiltAreTheTracersUpToTheStorage)
 {
     std::vector<ParticlePosition> positions(ParticleAdvection::ParticleCount + 1);
     std::vector<std::uint32_t> colors(positions.size());
-    ParticleAdvection particles;
-    particles.positions = particles.previousPositions = positions.data();
-    particles.colors = colors.data();
-    particles.count = 3;
+    BorrowedTracer particles(positions.data(), positions.data(), colors.data(), 3);
     EXPECT_EQ(BuildStreakVertices(particles), 3u);
     particles.count = ParticleAdvection::ParticleCount + 1;
     EXPECT_EQ(BuildStreakVertices(particles), ParticleAdvection::ParticleCount);
-    particles.positions = particles.previousPositions = nullptr;
-    particles.colors = nullptr;
 }
 
 // Every width of the build against the formula vertex by vertex, to the bit,
@@ -228,10 +233,7 @@ TEST(SceneGeometryTest, StreaksAreTheFormulaBitForBitAtEachWidth)
         previous[i] = {next(), next(), next(), next()};
         colors[i] = std::uint32_t(i) * 2654435761u;
     }
-    ParticleAdvection particles;
-    particles.positions = positions.data();
-    particles.previousPositions = previous.data();
-    particles.colors = colors.data();
+    BorrowedTracer particles(positions.data(), previous.data(), colors.data(), 0);
     const SceneVertex untouched = ColoredVertex(-1, -1, -1, 0xdeadbeef);
 
     int widthsRun = 0;
@@ -263,8 +265,6 @@ TEST(SceneGeometryTest, StreaksAreTheFormulaBitForBitAtEachWidth)
     }
     // The narrowest runs everywhere; on a CPU with AVX-512 both do.
     EXPECT_GE(widthsRun, 1);
-    particles.positions = particles.previousPositions = nullptr;
-    particles.colors = nullptr;
 }
 
 using DrawTest = SceneFixture;
