@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages tankflow builds, runs and tests with, when any is missing.
-# Used by both README commands and by CI; safe to run again. `tools/setup.sh web`
-# adds what the web build and its tests need.
+# Used by the README's commands and by CI; safe to run again. `tools/setup.sh web`
+# adds what the web build and its tests need; `tools/setup.sh clean-root` installs
+# only what tools/clean-root.sh needs.
 set -euo pipefail
 
 packages=(
@@ -37,7 +38,14 @@ web_packages=(
     python3-pil          # ... and read its screenshots
     fonts-ipafont-gothic # the page's Japanese title in the README's screenshot
 )
-if [ "${1:-}" = web ]; then packages+=("${web_packages[@]}"); fi
+clean_root_packages=(
+    debootstrap          # tools/clean-root.sh: a minimal Debian 12 root, a newcomer's machine
+    git                  # ... into which the project is cloned
+)
+case "${1:-}" in
+    web) packages+=("${web_packages[@]}") ;;
+    clean-root) packages=("${clean_root_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
