@@ -18,6 +18,8 @@ static_assert(sizeof(ParticlePosition) == 16);
 
 class ParticleAdvection {
 public:
+    // A whole number of the blocks that Advance moves in vector lanes; any
+    // count works, as the particles of a partial last block go one at a time.
     static constexpr std::uint32_t ParticleCount = 65536;
 
     virtual ~ParticleAdvection();

@@ -484,3 +484,22 @@ TEST(ParticleAdvectionCreateTest, GridWithoutVelocityFieldGivesAnEmptyTracer)
     EXPECT_EQ(tracer.positions, nullptr);
     tracer.Advance();
 }
+
+// The program's count is a whole number of blocks, but the lanes do not rely on
+// it: with a count that leaves a partial last block (of sixteen, eight or
+// four), its particles go one at a time, the first of them too, and the
+// particles past the count stay where they are.
+TEST_F(ParticleAdvectionTest, ACountThatLeavesAPartialBlockAdvancesEveryParticleUpToIt)
+{
+    for (const std::uint32_t count : {ParticleAdvection::ParticleCount - 5, 37u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        for (int i = 0; i < FluidFlow::CellCount; ++i)
+            grid.velocityField[i] = {0.008f, 0.0f, 0.0f, 0.0f};  // a step of exactly 1 in x
+        for (std::uint32_t i = 0; i < ParticleAdvection::ParticleCount; ++i)
+            tracer.positions[i] = {10.5f, 10.5f, 10.5f, 0.0f};
+        tracer.count = count;
+        tracer.Advance();
+        for (std::uint32_t i = 0; i < ParticleAdvection::ParticleCount; ++i)
+            ASSERT_EQ(tracer.positions[i].x, i < count ? 11.5f : 10.5f) << "particle " << i;
+    }
+}

@@ -60,6 +60,11 @@ TEST_F(StreamBufferTest, UploadsLandAtTheirOffsetsAndLastUntilTheRingWraps)
          {{48, 24}, {120, 40}, {36, 12}, {80, 40}, {16, 16}, {200, 40}}},
         {"indices", 300, {{6, 2}, {24, 2}, {2, 2}, {98, 2}}},
         {"growth past half of the capacity", 256, {{100, 4}, {200, 4}, {600, 4}, {64, 4}}},
+        // The boundary, a vertex either side: the third upload ends a stride
+        // short of the end, exactly at it, or a stride past it (and wraps).
+        {"ending a stride short of the end", 1000, {{400, 40}, {400, 40}, {160, 40}}},
+        {"ending exactly at the end", 1000, {{400, 40}, {400, 40}, {200, 40}}},
+        {"ending a stride past the end", 1000, {{400, 40}, {400, 40}, {240, 40}}},
     };
     for (const RingCase& ringCase : cases) {
         SCOPED_TRACE(ringCase.name);
