@@ -84,9 +84,12 @@ protected:
     {
         VelocityEntry velocity{};
         FluidFlow::ComputeMoments(cell, velocity);
-        EXPECT_NEAR(velocity.x, expected.x, 1e-6f);
-        EXPECT_NEAR(velocity.y, expected.y, 1e-6f);
-        EXPECT_NEAR(velocity.z, expected.z, 1e-6f);
+        // The moments come back from 27 populations that sum to about 1: a
+        // few of float's steps at 1 (6e-8 each) off, far below the smallest
+        // difference between two of the design's velocities.
+        EXPECT_NEAR(velocity.x, expected.x, 1e-7f);
+        EXPECT_NEAR(velocity.y, expected.y, 1e-7f);
+        EXPECT_NEAR(velocity.z, expected.z, 1e-7f);
     }
 };
 
@@ -199,13 +202,27 @@ TEST_F(KeyboardFeaturesTest, InflowDrivesItsFirstCellEveryFrameWhateverTheStepLe
 
 TEST_F(KeyboardFeaturesTest, InflowCellsAreFluidWithTheirVelocities)
 {
-    for (const InflowCell& inflow : InflowCells) {
-        FluidFlow::SetCell(Current({inflow.x, inflow.y, inflow.z}), Solid);
-        FluidFlow::SetCell(Next({inflow.x, inflow.y, inflow.z}), Solid);
+    // The design's inflow, written out here rather than read from the program's
+    // table, so that a wrong number there cannot pass.
+    struct Inflow {
+        Cell cell;
+        LatticeVelocity velocity;
+    };
+    const Inflow inflows[] = {
+        {{16, 16, 16}, {-0.2f,      -0.2f,   0.2f}},
+        {{ 4,  4,  4}, { 0.2f,      -0.04f,  0.0f}},
+        {{ 4, 16, 12}, { 0.009375f,  0.0125f, 0.0f}},
+        {{ 4, 16,  2}, { 0.0f,      -0.025f, 0.0f}},
+        {{20,  4,  2}, { 0.0625f,    0.125f, 0.0f}},
+    };
+    for (const Inflow& inflow : inflows) {
+        FluidFlow::SetCell(Current(inflow.cell), Solid);
+        FluidFlow::SetCell(Next(inflow.cell), Solid);
     }
     Frame({KeyX});
-    for (const InflowCell& inflow : InflowCells) {
-        const Cell c = {inflow.x, inflow.y, inflow.z};
+    for (const Inflow& inflow : inflows) {
+        const Cell& c = inflow.cell;
+        SCOPED_TRACE(testing::Message() << "inflow at " << c.x << ", " << c.y << ", " << c.z);
         EXPECT_TRUE(Is(c, Fluid));
         ExpectVelocity(Current(c), inflow.velocity);
         ExpectVelocity(Next(c), inflow.velocity);
