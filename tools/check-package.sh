@@ -38,7 +38,7 @@ check() {  # check NAME COMMAND...: runs it, and records NAME when it fails
 # warnings_of COMMAND...: the command's standard error, its output dropped; fails
 # when the command fails.
 warnings_of() {
-    "$@" 2>&1 >/dev/null
+    { "$@" >/dev/null; } 2>&1
 }
 
 lint() {
@@ -80,7 +80,7 @@ manual_pages() {
         # As lintian renders them: any message from man or groff is a fault.
         out=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 warnings_of man --warnings -E UTF-8 -l -Tutf8 -Z "$page") &&
             out+=$(zcat "$page" | warnings_of groff -ww -z -man -Kutf8) || out+=" (failed)"
-        if [ -n "$out" ]; then printf '%s: %s\n' "$page" "$out"; status=1; fi
+        if [ -n "$out" ]; then printf '%s:\n%s\n' "$page" "$out"; status=1; fi
     done
     return $status
 }

@@ -11,7 +11,9 @@ name=$(basename "$tool")
 # In the page, options are written \-\-name in the OPTIONS section's .TP items.
 sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | grep -A1 '^\.TP' | grep -oE '\\-\\-[a-z]+' | sed 's/\\//g' |
     sort -u >manual.options || true
-sed -n "/^## $name\$/,/^## /p" "$readme" | grep -oE -- '--[a-z]+' | sort -u >readme.options || true
+# In the README's section, the synopsis and the bullets that describe options.
+sed -n "/^## $name\$/,/^## /p" "$readme" | grep -E -- "^    $name \[|^- \`--" | grep -oE -- '--[a-z]+' |
+    sort -u >readme.options || true
 
 status=0
 for source in manual readme; do
