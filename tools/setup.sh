@@ -26,8 +26,13 @@ packages=(
     xdotool              # synthetic input in the end-to-end tests
     clang                # libFuzzer for the fuzz targets
     libclang-rt-14-dev   # clang's sanitizer and fuzzer runtimes
-    dpkg-dev             # unpacks Debian's libspng source for the soak run's instrumented decoder
+    dpkg-dev             # unpacks Debian's libspng source for the soak run's instrumented decoder; dpkg-shlibdeps and dpkg-gencontrol for tools/package.sh
     glslang-tools        # glslangValidator checks the device's shaders for both GL dialects offline
+    lintian              # tools/check-package.sh: Debian's checks of the package
+    desktop-file-utils   # ... desktop-file-validate for the menu entry
+    appstream            # ... appstreamcli validate for the metainfo
+    man-db               # ... man --warnings renders the manual pages as lintian does
+    groff-base           # ... and groff -ww
 )
 
 web_packages=(

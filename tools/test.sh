@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs every test in
-# the release preset and again in the sanitize preset, runs the fuzz targets for
-# a bounded time, and builds the web version with its tests (under node and in
-# headless Chromium). Each test that needs a display starts an Xvfb server of its
+# the release preset, builds the Debian package and checks it (tools/package.sh,
+# tools/check-package.sh), runs every test again in the sanitize preset, runs the
+# fuzz targets for a bounded time, and builds the web version with its tests
+# (under node and in headless Chromium). Each test that needs a display starts an Xvfb server of its
 # own, so the tests run two at a time without seeing each other's windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,4 +17,10 @@ for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j2
+    if [ "$preset" = release ]; then
+        # The package, checked against the release build's pictures.
+        echo "== package" >&2
+        tools/package.sh
+        tools/check-package.sh
+    fi
 done

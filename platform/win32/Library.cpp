@@ -1,6 +1,8 @@
 // Modules loaded at run time. A module name "x.dll" stands for x.so in the running
 // executable's own folder: nothing else is searched, so no library of the same
-// name elsewhere on the system can be loaded in its place.
+// name elsewhere on the system can be loaded in its place. The folder is that of
+// /proc/self/exe, which the kernel gives with links resolved: the installed
+// /usr/bin/tankflow, a link, loads from /usr/lib/tankflow where it points.
 #include "Win32.h"
 
 #include <dlfcn.h>

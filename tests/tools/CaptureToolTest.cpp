@@ -295,6 +295,19 @@ struct FailureCase {
     const char* message;
 };
 
+// --help and --version answer before any display or output is looked for.
+TEST(CaptureCommandLineTest, HelpAndVersionExitWithZero)
+{
+    ScratchFolder scratch;
+    const CaptureResult help = RunCapture({"--help"}, scratch.path);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_TRUE(help.out.starts_with("usage: tankflow-capture")) << help.out;
+    const CaptureResult version = RunCapture({"--version"}, scratch.path);
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, "tankflow-capture " TANKFLOW_PROJECT_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}
+
 TEST_F(CaptureToolTest, FaultsAreOneLineWithExitCodeTwoAndNoFileLeft)
 {
     std::filesystem::create_directory(scratch / "taken.png");

@@ -123,12 +123,16 @@ TEST(SimToolTest, BadArgumentsExitWithCodeTwoAndOneLine)
     }
 }
 
-TEST(SimToolTest, HelpExitsWithZero)
+TEST(SimToolTest, HelpAndVersionExitWithZero)
 {
     ScratchFolder folder;
-    const SimResult result = RunSim({"--help"}, folder.path);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out.rfind("usage: tankflow-sim", 0), 0u) << result.out;
+    const SimResult help = RunSim({"--help"}, folder.path);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: tankflow-sim", 0), 0u) << help.out;
+    const SimResult version = RunSim({"--version"}, folder.path);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tankflow-sim " TANKFLOW_PROJECT_VERSION "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 // With every file capped at 64 KiB the writes fail half-way through: the tool

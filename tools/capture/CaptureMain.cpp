@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "CommandLine.h"
 #include "CaptureOptions.h"
 #include "CaptureRun.h"
 #include "FindOnPath.h"
@@ -94,6 +95,10 @@ int main(int argc, char** argv)
         return Fail(error + " (see --help)");
     if (options.help) {
         std::fputs(CaptureUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(VersionLine("tankflow-capture").c_str(), stdout);
         return 0;
     }
     return Capture(options);

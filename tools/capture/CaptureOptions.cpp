@@ -11,8 +11,9 @@ bool ParseCaptureOptions(const std::vector<std::string>& arguments, CaptureOptio
     options = CaptureOptions{};
     std::optional<std::string> frames, keys, drag, every, out, video, watch;
     const FlagOption flags[] = {
-        {"--help", &options.help},
-        {"-h",     &options.help},
+        {"--help",    &options.help},
+        {"-h",        &options.help},
+        {"--version", &options.version},
     };
     const ValueOption values[] = {
         {"--frames", &frames},
@@ -25,7 +26,7 @@ bool ParseCaptureOptions(const std::vector<std::string>& arguments, CaptureOptio
     };
     if (!ReadOptions(arguments, flags, values, error))
         return false;
-    if (options.help)
+    if (options.help || options.version)
         return true;
 
     if (frames && !ParseCountOption("--frames", *frames, options.frames, error))

@@ -1,6 +1,7 @@
 // The command line of tankflow-capture:
 //   tankflow-capture [--frames N] [--keys SCRIPT] [--drag SCRIPT] [--every K]
 //                    [--watch K] --out PATH [--video FILE]
+//   tankflow-capture --help | --version
 // Each option takes its value as the next argument or after '='.
 #pragma once
 
@@ -20,6 +21,7 @@ struct CaptureOptions {
     std::string videoPath;  // empty: no video
     int watch = 0;          // 0: off; else every frame checked for non-finite values, a line every K frames
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr const char* CaptureUsage =
@@ -35,7 +37,9 @@ inline constexpr const char* CaptureUsage =
     "  --video FILE    also FILE.mp4 or FILE.webm through ffmpeg, the frames --every picks\n"
     "  --watch K       stop at the first frame whose grid or tracers hold a non-finite value;\n"
     "                  every K frames and after the last, the resident memory and the largest\n"
-    "                  speed of the flow on standard output\n";
+    "                  speed of the flow on standard output\n"
+    "  --version       print the version and exit\n"
+    "  --help          print this text and exit\n";
 
 // Reads the arguments after the program's name. On a fault the result is false
 // and error is one line naming the argument at fault. Whether the outputs can be

@@ -1,4 +1,4 @@
-// Reading options, counts and file-name endings.
+// Reading options, counts and file-name endings; the version line.
 #include "CommandLine.h"
 
 #include <algorithm>
@@ -52,4 +52,9 @@ bool ParseCountOption(std::string_view name, const std::string& value, int& coun
 bool EndsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string VersionLine(std::string_view program)
+{
+    return std::string(program) + " " TANKFLOW_VERSION "\n";
 }

@@ -1,6 +1,6 @@
 // Reading a command-line tool's options, shared by tankflow-sim and
 // tankflow-capture: flags, options whose value is the next argument or follows
-// '=', counts, and file-name endings.
+// '=', counts, file-name endings, and the version line.
 #pragma once
 
 #include <optional>
@@ -30,3 +30,7 @@ bool ParseCountOption(std::string_view name, const std::string& value, int& coun
 
 // Whether text ends in suffix after at least one more character.
 bool EndsWith(std::string_view text, std::string_view suffix);
+
+// What --version prints, "tankflow-sim 1.0.0\n": the program's name and the
+// project's version, as Debian's command-line tools give it.
+std::string VersionLine(std::string_view program);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "CommandLine.h"
 #include "FieldExport.h"
 #include "FieldSeries.h"
 #include "FlowMeasures.h"
@@ -129,6 +130,10 @@ int main(int argc, char** argv)
         return Fail(error + " (see --help)", ExitBadArgument);
     if (options.help) {
         std::fputs(SimUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(VersionLine("tankflow-sim").c_str(), stdout);
         return 0;
     }
     if (!CheckOutputs(options, error))

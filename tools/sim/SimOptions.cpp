@@ -29,8 +29,9 @@ bool ParseSimOptions(const std::vector<std::string>& arguments, SimOptions& opti
     std::optional<std::string> frames, keys, vtk, particles, every;
     const FlagOption flags[] = {
         {"--quiet", &options.quiet},
-        {"--help",  &options.help},
-        {"-h",      &options.help},
+        {"--help",    &options.help},
+        {"-h",        &options.help},
+        {"--version", &options.version},
     };
     const ValueOption values[] = {
         {"--frames",    &frames},

@@ -1,6 +1,7 @@
 // The command line of tankflow-sim:
 //   tankflow-sim [--frames N] [--keys SCRIPT] [--vtk FILE.vti]
 //                [--particles FILE.csv|FILE.vtp] [--every K] [--quiet]
+//   tankflow-sim --help | --version
 // Each option takes its value as the next argument or after '='.
 #pragma once
 
@@ -20,6 +21,7 @@ struct SimOptions {
     int every = 0;  // 0: the field of the last frame only; K: a series, every K frames
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr const char* SimUsage =
@@ -32,7 +34,9 @@ inline constexpr const char* SimUsage =
     "  --every K       with --vtk: FILE_000000.vti, ... every K frames and at the end,\n"
     "                  gathered in FILE.pvd\n"
     "  --particles F   the tracers at the end, as CSV (.csv) or VTK PolyData (.vtp)\n"
-    "  --quiet         print errors only\n";
+    "  --quiet         print errors only\n"
+    "  --version       print the version and exit\n"
+    "  --help          print this text and exit\n";
 
 // Reads the arguments after the program's name. On a fault the result is false
 // and error is one line naming the argument at fault.

@@ -23,7 +23,13 @@
 //   names them there.
 // - Texts: every ANSI text is Shift-JIS (code page 932) and is converted to UTF-8.
 // - LoadLibraryA loads "<name without .dll>.so" from the running executable's own
-//   folder only, never from the system's library path.
+//   folder only, never from the current folder, LD_LIBRARY_PATH or the system's
+//   library path: Windows' search order would let a d3d9.dll planted in the
+//   current folder run in the program. The folder is the one /proc/self/exe
+//   names, with symbolic links resolved: installed, the programs live beside
+//   d3d9.so in /usr/lib/tankflow and /usr/bin holds links to them, so the
+//   installed program finds its module as the build tree's does (bin/), with
+//   no path built in.
 // - Message boxes can be intercepted by tests: see SetMessageBoxHook below. Builds
 //   configured with TANKFLOW_TEST_SEAMS=ON (the presets that build the tests, not
 //   a plain configure) also log them to the file named by the environment

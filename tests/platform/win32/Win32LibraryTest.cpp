@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 TEST(Win32Library, LoadsModuleBesideExecutableAndFindsEntryPoint)
 {
     const HMODULE module = LoadLibraryA("win32-test-module.dll");
@@ -30,4 +34,24 @@ TEST(Win32Library, MissingOrOutsideModulesGiveNull)
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
     EXPECT_EQ(GetProcAddress(nullptr, "TestModuleTwice"), nullptr);
     EXPECT_EQ(FreeLibrary(nullptr), FALSE);
+}
+
+// Windows would load a d3d9.dll planted in the current folder: here a module
+// there, loadable as it is, stays unseen.
+TEST(Win32Library, ModuleInCurrentFolderIsNotLoaded)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("win32-plant-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(WIN32_TEST_MODULE_PATH, folder / "planted-module.so", fs::copy_options::overwrite_existing);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    const HMODULE planted = LoadLibraryA("planted-module.dll");
+    const HMODULE beside = LoadLibraryA("win32-test-module.dll");
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    EXPECT_EQ(planted, nullptr);
+    EXPECT_NE(beside, nullptr);  // the executable's folder still serves from elsewhere
+    if (beside != nullptr)
+        FreeLibrary(beside);
 }
