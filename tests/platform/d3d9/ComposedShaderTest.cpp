@@ -108,6 +108,19 @@ INSTANTIATE_TEST_SUITE_P(Dialects, ComposedShaderTest, testing::Values(GLSLDiale
                              return testing::PrintToString(info.param);
                          });
 
+// High precision in both stages of WebGL 2. A phone's GPU runs mediump in 16
+// bits, which would round the streaks' clip-space positions to a few pixels;
+// SwiftShader and llvmpipe run every precision in 32, so no picture taken here
+// could show the difference, and the text itself is checked.
+TEST(ComposedShaderEsTest, FloatsAndIntsAreHighPrecisionInBothStages)
+{
+    for (const GLSLStage stage : {GLSLStage::Vertex, GLSLStage::Pixel}) {
+        const std::string text = ComposeShaderSource(stage, "void main() {}\n", GLSLDialect::Es300);
+        EXPECT_NE(text.find("\nprecision highp float;\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nprecision highp int;\n"), std::string::npos) << text;
+    }
+}
+
 // What WebGL 2 guarantees at least: 256 vertex and 224 fragment uniform vectors.
 // The vertex stage adds d3d_viewportAdjust to its register file.
 static_assert(VertexShaderConstantsOf(GLSLDialect::Es300) + 1 <= 256);
