@@ -67,10 +67,11 @@ std::string ReadDisplayNumber(int fd)
 
 }  // namespace
 
-void OwnScreen::SetUp()
+std::string OwnScreen::Start()
 {
     int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return std::string("cannot make a pipe for Xvfb: ") + std::strerror(errno);
     std::string reportFd = std::to_string(ends[1]);
     std::string program = "Xvfb", displayFd = "-displayfd", screen = "-screen", zero = "0", size = ScreenSize,
                 noListen = "-nolisten", tcp = "tcp";
@@ -80,32 +81,47 @@ void OwnScreen::SetUp()
     server = fork();
     if (server == 0)
         ExecServer(arguments, ends[1], parent);
+    const int forkError = errno;
     close(ends[1]);
-    ASSERT_GT(server, 0) << "cannot start Xvfb: " << std::strerror(errno);
+    if (server < 0) {
+        close(ends[0]);
+        return std::string("cannot start Xvfb: ") + std::strerror(forkError);
+    }
     const std::string number = ReadDisplayNumber(ends[0]);
     close(ends[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start within " << StartMilliseconds / 1000
-                                 << " s (tools/setup.sh installs it)";
+    if (number.empty()) {
+        int status = 0;
+        if (waitpid(server, &status, WNOHANG) == server) {
+            server = -1;
+            const std::string how = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                                      : "signal " + std::to_string(WTERMSIG(status));
+            return "Xvfb ended without starting (" + how + "; tools/setup.sh installs it)";
+        }
+        return "Xvfb did not start within " + std::to_string(StartMilliseconds / 1000) +
+               " s (tools/setup.sh installs it)";
+    }
 
     setenv("DISPLAY", (":" + number).c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
     redirecting = XOpenDisplay(nullptr);
-    ASSERT_NE(redirecting, nullptr) << "cannot reach the test's own Xvfb at :" << number;
+    if (redirecting == nullptr)
+        return "cannot reach the test's own Xvfb at :" + number;
     int eventBase = 0, errorBase = 0;
-    ASSERT_TRUE(XCompositeQueryExtension(redirecting, &eventBase, &errorBase)) << "Xvfb has no Composite extension";
+    if (!XCompositeQueryExtension(redirecting, &eventBase, &errorBase))
+        return "Xvfb has no Composite extension";
     // Automatic: the server still shows the windows on the screen as usual.
     XCompositeRedirectSubwindows(redirecting, DefaultRootWindow(redirecting), CompositeRedirectAutomatic);
     XSync(redirecting, False);
+    return {};
 }
 
-void OwnScreen::TearDown()
+OwnScreen::~OwnScreen()
 {
     if (redirecting != nullptr)
         XCloseDisplay(redirecting);
-    redirecting = nullptr;
     if (server > 0) {
         kill(server, SIGTERM);
         waitpid(server, nullptr, 0);
     }
-    server = -1;
 }
