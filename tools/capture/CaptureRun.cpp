@@ -129,11 +129,8 @@ void CaptureRun::Watch(int frame)
         return;
     }
     if (frame % options.watch == 0 || frame == options.frames - 1) {
-        const ResidentMemory memory = ReadResidentMemory();
         progress.Clear();
-        std::printf("frame %d VmRSS %ld kB RssAnon %ld kB speed %.4f\n", frame, memory.totalKb, memory.anonymousKb,
-                    double(LargestSpeed(fluidFlow)));
-        std::fflush(stdout);
+        PrintWatchLine(frame, LargestSpeed(fluidFlow));
     }
 }
 

@@ -21,3 +21,11 @@ ResidentMemory ReadResidentMemory()
     std::fclose(status);
     return memory;
 }
+
+void PrintWatchLine(int frame, float largestSpeed)
+{
+    const ResidentMemory memory = ReadResidentMemory();
+    std::printf("frame %d VmRSS %ld kB RssAnon %ld kB speed %.4f\n", frame, memory.totalKb, memory.anonymousKb,
+                double(largestSpeed));
+    std::fflush(stdout);
+}

@@ -13,6 +13,7 @@
 #include "FlowMeasures.h"
 #include "ParticleExport.h"
 #include "ProgressLine.h"
+#include "ResidentMemory.h"
 #include "SimOptions.h"
 #include "SimRun.h"
 #include "SimSummary.h"
@@ -43,6 +44,11 @@ public:
     bool AfterFrame(const RunTotals& totals) override
     {
         progress.Update(totals.framesDone, options.frames);
+        const int frame = totals.framesDone - 1;
+        if (options.watch != 0 && (frame % options.watch == 0 || totals.framesDone == options.frames)) {
+            progress.Clear();
+            PrintWatchLine(frame, LargestSpeed(fluidFlow));
+        }
         if (series && totals.framesDone % options.every == 0)
             return series->Write(fluidFlow, totals.framesDone, error);
         return true;
