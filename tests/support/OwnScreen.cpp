@@ -42,25 +42,25 @@ constexpr int StartMilliseconds = 20000;
     _exit(127);
 }
 
-// Reads the line Xvfb writes once it takes connections; empty on a timeout or
-// when it ended first.
-std::string ReadDisplayNumber(int fd)
+enum class Report { Number, TimedOut, Ended };
+
+// Reads the line Xvfb writes once it takes connections.
+Report ReadDisplayNumber(int fd, std::string& number)
 {
-    std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartMilliseconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd readable{fd, POLLIN, 0};
         if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) != 1)
-            return {};
+            return Report::TimedOut;
         char c = 0;
         const ssize_t got = read(fd, &c, 1);
         if (got < 0 && errno == EINTR)
             continue;
         if (got != 1)
-            return {};
+            return Report::Ended;  // its end of the pipe closed before the line was whole
         if (c == '\n')
-            return number;
+            return Report::Number;
         number += c;
     }
 }
@@ -87,18 +87,21 @@ std::string OwnScreen::Start()
         close(ends[0]);
         return std::string("cannot start Xvfb: ") + std::strerror(forkError);
     }
-    const std::string number = ReadDisplayNumber(ends[0]);
+    std::string number;
+    const Report report = ReadDisplayNumber(ends[0], number);
     close(ends[0]);
-    if (number.empty()) {
-        int status = 0;
-        if (waitpid(server, &status, WNOHANG) == server) {
-            server = -1;
-            const std::string how = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
-                                                      : "signal " + std::to_string(WTERMSIG(status));
-            return "Xvfb ended without starting (" + how + "; tools/setup.sh installs it)";
-        }
+    if (report == Report::TimedOut)
         return "Xvfb did not start within " + std::to_string(StartMilliseconds / 1000) +
                " s (tools/setup.sh installs it)";
+    if (report == Report::Ended) {
+        // Ending or ended already: the signal is for a server that only closed the pipe.
+        kill(server, SIGTERM);
+        int status = 0;
+        waitpid(server, &status, 0);
+        server = -1;
+        const std::string how = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                                  : "signal " + std::to_string(WTERMSIG(status));
+        return "Xvfb ended without starting (" + how + "; tools/setup.sh installs it)";
     }
 
     setenv("DISPLAY", (":" + number).c_str(), 1);
