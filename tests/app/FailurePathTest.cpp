@@ -124,7 +124,8 @@ std::vector<FailureCase> FailureCases()
     const std::string rest = " multisample 0/0 swap 1 window null windowed 1 depth 1/80 flags 0 refresh 0 interval 1";
     return {
         {"NoDirect3DInterfaceShowsTheRenderersMessage", "no-direct3d",
-         {BoxLine(true, "エラー", ShiftJis("Direct3Dの初期化に失敗しました.")), BoxLine(true, nullptr, RenderInitFailed)},
+         {BoxLine(true, "エラー", ShiftJis("Direct3Dの初期化に失敗しました.")),
+          BoxLine(true, nullptr, RenderInitFailed)},
          {"Direct3DCreate9 32", "unloaded"}, false},
         // The bring-up that succeeds: the three first render states in order, the
         // profiling opt-out, the effect (which holds the device); at release the
@@ -183,7 +184,7 @@ TEST_P(FailureCaseTest, ShowsItsMessagesAndCallsTheModuleInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailureCaseTest, ::testing::ValuesIn(FailureCases()),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(FailurePathTest, EffectThatDoesNotCompileShowsItsListing)
 {

@@ -228,19 +228,21 @@ struct RespawnCase {
 
 const RespawnCase RespawnCases[] = {
     // A step of exactly 1 in x; the colour of where it was put, not of where it went.
-    {"FromTheWallMovesWithItsNewCell",  {23.5f, 5.5f, 5.5f}, {2, 14, 6}, {0.008f, 0.0f, 0.0f},   {},
-     FirstDraw, {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z}, FirstDrawColor},
+    // A step of exactly 1 in x; the colour of where it was put, not of where it went.
+    {"FromTheWallMovesWithItsNewCell", {23.5f, 5.5f, 5.5f}, {2, 14, 6}, {0.008f, 0.0f, 0.0f},    {},
+     FirstDraw,  {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z}, FirstDrawColor},
     // The new cell is solid and carries it out into cell (3, 14, 6).
-    {"FromTheWallIntoASolidCellMoves",  {0.5f, 5.5f, 5.5f},  {2, 14, 6}, {0.008f, 0.0f, 0.0f},   {{2, 14, 6}},
-     FirstDraw, {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z}, FirstDrawColor},
+    {"FromTheWallIntoASolidCellMoves", {0.5f, 5.5f, 5.5f},  {2, 14, 6}, {0.008f, 0.0f, 0.0f},    {{2, 14, 6}},
+     FirstDraw,  {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z}, FirstDrawColor},
     // The new cell is solid and at rest: respawned again after the step.
-    {"FromTheWallIntoARestingSolid",    {0.5f, 5.5f, 5.5f},  {5, 5, 5},  {0.0f, 0.0f, 0.0f},     {{2, 14, 6}},
-     SecondDraw, SecondDraw, SecondDrawColor},
-    {"FromObstaclesUntilOutOfEvery",    {5.5f, 5.5f, 5.5f},  {5, 5, 5},  {0.008f, 0.0f, 0.0f},   {{6, 5, 5}, {2, 14, 6}},
-     SecondDraw, SecondDraw, SecondDrawColor},
+    {"FromTheWallIntoARestingSolid",   {0.5f, 5.5f, 5.5f},  {5, 5, 5},  {0.0f, 0.0f, 0.0f},      {{2, 14, 6}},
+     SecondDraw, SecondDraw,                                     SecondDrawColor},
+    // Into the obstacle at (6, 5, 5), then onto the solid cell of the first draw.
+    {"FromObstaclesUntilOutOfEvery",   {5.5f, 5.5f, 5.5f},  {5, 5, 5},  {0.008f, 0.0f, 0.0f},    {{6, 5, 5}, {2, 14, 6}},
+     SecondDraw, SecondDraw,                                     SecondDrawColor},
     // A step of exactly -1.953125: to x = -0.703125, cell 0, a wall.
-    {"StepEndingInTheWallCell0",        {1.25f, 5.5f, 5.5f}, {1, 5, 5},  {-0.015625f, 0.0f, 0.0f}, {},
-     FirstDraw, FirstDraw, FirstDrawColor},
+    {"StepEndingInTheWallCell0",       {1.25f, 5.5f, 5.5f}, {1, 5, 5},  {-0.015625f, 0.0f, 0.0f}, {},
+     FirstDraw,  FirstDraw,                                      FirstDrawColor},
 };
 
 class ParticleRespawnTest : public ParticleAdvectionTest,
@@ -260,7 +262,8 @@ TEST_P(ParticleRespawnTest, LandsOnTheDrawsOutsideEveryObstacle)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ParticleRespawnTest, testing::Combine(testing::ValuesIn(RespawnCases), testing::Values(Block::Lanes, Block::OneByOne)),
+    Cases, ParticleRespawnTest,
+    testing::Combine(testing::ValuesIn(RespawnCases), testing::Values(Block::Lanes, Block::OneByOne)),
     [](const testing::TestParamInfo<std::tuple<RespawnCase, Block>>& info) {
         return std::string(std::get<0>(info.param).name) + BlockName(std::get<1>(info.param));
     });
