@@ -1,9 +1,10 @@
 // The soak run of tankflow-sim: 20 000 frames of a seeded random key script in
 // which every key is pressed many times, some held for several frames. Every value
 // must stay finite, the tool must exit 0, and its anonymous resident memory (heap
-// and arrays, where a leak shows), which the tool reports every few hundred frames,
-// must not grow once the first frames are done. File-backed pages are left out: code runs for the
-// first time late in the run (a writer, a rare key) and pages in without any leak.
+// and arrays, where a leak shows), which the tool reports every few hundred
+// frames, must not grow once the first frames are done. File-backed pages are left
+// out: code runs for the first time late in the run (a writer, a rare key) and
+// pages in without any leak.
 #include <gtest/gtest.h>
 
 #include <algorithm>
