@@ -9,11 +9,11 @@
 #include "PngFile.h"
 #include "FlowMeasures.h"
 #include "Render.h"
-#include "ResidentMemory.h"
 #include "RunApplication.h"
 #include "ShiftJis.h"
 #include "Simulation.h"
 #include "UnpacedPresentation.h"
+#include "WatchLine.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "FlowMeasures.h"
 #include "ParticleExport.h"
 #include "ProgressLine.h"
-#include "ResidentMemory.h"
 #include "SimOptions.h"
 #include "SimRun.h"
 #include "SimSummary.h"
 #include "Simulation.h"
+#include "WatchLine.h"
 
 namespace {
 
