@@ -55,8 +55,7 @@ protected:
     void SetUp() override
     {
         display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            GTEST_SKIP() << "no X display";
+        ASSERT_NE(display, nullptr) << "cannot reach the test's own X server";
         // Without leak checks in the sanitize build: after drawing, Mesa's software
         // driver leaks two small blocks when SDL closes the display, inside the
         // driver module it has just unloaded, where no suppression can name it.

@@ -108,79 +108,83 @@ std::vector<std::string> WithoutRepeats(std::vector<std::string> lines)
 
 const std::string RenderInitFailed = ShiftJis("Render初期化エラー");
 
-TEST(FailurePathTest, NoDirect3DInterfaceShowsTheRenderersMessage)
-{
-    const CaseRun run = RunCase("no-direct3d");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.boxes, (std::vector<std::string>{BoxLine(true, "エラー", ShiftJis("Direct3Dの初期化に失敗しました.")),
-                                                   BoxLine(true, nullptr, RenderInitFailed)}));
-    EXPECT_EQ(run.module, (std::vector<std::string>{"Direct3DCreate9 32", "unloaded"}));
-}
+// A case's program exits 0 after the message boxes of its failure, and the fake
+// module (where there is one) logs the calls the program made on it in order.
+struct FailureCase {
+    const char* name;
+    const char* folder;
+    std::vector<std::string> boxes;
+    std::vector<std::string> module;  // empty: no fake module
+    bool repeatsJoined;               // runs of one line in the module's log taken as one
+};
 
-// The bring-up that succeeds: the three first render states in order, the
-// profiling opt-out, the effect (which holds the device); at release the effect
-// goes first, so its shaders and its reference to the device go before the
-// renderer's own reference.
-TEST(FailurePathTest, DeviceBringUpSetsItsStatesAndReleasesTheEffectFirst)
+std::vector<FailureCase> FailureCases()
 {
-    const CaseRun run = RunCase("device-works");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.boxes, std::vector<std::string>{BoxLine(false, nullptr, ShiftJis("頂点宣言の作成に失敗しました."))});
-    EXPECT_EQ(WithoutRepeats(run.module), (std::vector<std::string>{
-        "Direct3DCreate9 32",
-        "GetDeviceCaps 0 1",
-        "CreateDevice 0 1 focus 0x40 640x480 format 21 count 2 multisample 0/0 swap 1 window null windowed 1 "
-        "depth 1/80 flags 0 refresh 0 interval 1",
-        "SetRenderState 22 1",    // D3DRS_CULLMODE    D3DCULL_NONE
-        "SetRenderState 137 0",   // D3DRS_LIGHTING    FALSE
-        "SetRenderState 7 1",     // D3DRS_ZENABLE     D3DZB_TRUE
-        "D3DPERF_SetOptions 1",   // no analysis by profiling tools
-        "device AddRef 2",        // the effect's reference
-        "CreateVertexDeclaration",
-        "shader released",
-        "device Release 1",
-        "device Release 0",
-        "Release 0",
-        "unloaded",
-    }));
-}
-
-TEST(FailurePathTest, WithoutModuleOnlyTheShellsMessageShows)
-{
-    const CaseRun run = RunCase("no-module");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.boxes, std::vector<std::string>{BoxLine(true, nullptr, RenderInitFailed)});
-}
-
-TEST(FailurePathTest, VertexShader11NamesTheAdapterAndItsVersion)
-{
-    const CaseRun run = RunCase("vs-1-1");
-    EXPECT_EQ(run.exitCode, 0);
-    const std::string message = ShiftJis(
-        "グラフィックハードウェアが ShaderModel 2.0 に対応していません。\n"
-        "現在お使いの\"Fake Adapter 9000\"は ShaderModel 1.1 までの対応です。\n"
-        "このデモプログラムの実行には ShaderModel 3.0 以降対応の環境が必要です。");
-    EXPECT_EQ(run.boxes, (std::vector<std::string>{BoxLine(true, "エラー", message),
-                                                   BoxLine(true, nullptr, RenderInitFailed)}));
-    // The Direct3D interface is given back once, then the module is unloaded.
-    EXPECT_EQ(run.module, (std::vector<std::string>{"Direct3DCreate9 32", "GetDeviceCaps 0 1",
-                                                    "GetAdapterIdentifier 0 0", "Release 0", "unloaded"}));
-}
-
-TEST(FailurePathTest, DeviceCreationIsTriedTwiceWithTheSameRecord)
-{
-    const CaseRun run = RunCase("device-fails");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.boxes,
-              (std::vector<std::string>{BoxLine(true, "エラー", ShiftJis("Direct3Dデバイスを初期化できませんでした.")),
-                                        BoxLine(true, nullptr, RenderInitFailed)}));
     const std::string created = "CreateDevice 0 1 focus 0x40 640x480 format 21 count ";
     const std::string rest = " multisample 0/0 swap 1 window null windowed 1 depth 1/80 flags 0 refresh 0 interval 1";
-    EXPECT_EQ(run.module, (std::vector<std::string>{"Direct3DCreate9 32", "GetDeviceCaps 0 1",
-                                                    created + "2" + rest,
-                                                    created + "1" + rest,  // the count the first call wrote
-                                                    "Release 0", "unloaded"}));
+    return {
+        {"NoDirect3DInterfaceShowsTheRenderersMessage", "no-direct3d",
+         {BoxLine(true, "エラー", ShiftJis("Direct3Dの初期化に失敗しました.")),
+          BoxLine(true, nullptr, RenderInitFailed)},
+         {"Direct3DCreate9 32", "unloaded"}, false},
+        // The bring-up that succeeds: the three first render states in order, the
+        // profiling opt-out, the effect (which holds the device); at release the
+        // effect goes first, so its shaders and its reference to the device go
+        // before the renderer's own reference.
+        {"DeviceBringUpSetsItsStatesAndReleasesTheEffectFirst", "device-works",
+         {BoxLine(false, nullptr, ShiftJis("頂点宣言の作成に失敗しました."))},
+         {
+             "Direct3DCreate9 32",
+             "GetDeviceCaps 0 1",
+             created + "2" + rest,
+             "SetRenderState 22 1",    // D3DRS_CULLMODE    D3DCULL_NONE
+             "SetRenderState 137 0",   // D3DRS_LIGHTING    FALSE
+             "SetRenderState 7 1",     // D3DRS_ZENABLE     D3DZB_TRUE
+             "D3DPERF_SetOptions 1",   // no analysis by profiling tools
+             "device AddRef 2",        // the effect's reference
+             "CreateVertexDeclaration",
+             "shader released",        // the effect's shaders, one by one
+             "device Release 1",
+             "device Release 0",
+             "Release 0",
+             "unloaded",
+         },
+         true},
+        {"WithoutModuleOnlyTheShellsMessageShows", "no-module", {BoxLine(true, nullptr, RenderInitFailed)}, {}, false},
+        // The Direct3D interface is given back once, then the module is unloaded.
+        {"VertexShader11NamesTheAdapterAndItsVersion", "vs-1-1",
+         {BoxLine(true, "エラー",
+                  ShiftJis("グラフィックハードウェアが ShaderModel 2.0 に対応していません。\n"
+                           "現在お使いの\"Fake Adapter 9000\"は ShaderModel 1.1 までの対応です。\n"
+                           "このデモプログラムの実行には ShaderModel 3.0 以降対応の環境が必要です。")),
+          BoxLine(true, nullptr, RenderInitFailed)},
+         {"Direct3DCreate9 32", "GetDeviceCaps 0 1", "GetAdapterIdentifier 0 0", "Release 0", "unloaded"}, false},
+        {"DeviceCreationIsTriedTwiceWithTheSameRecord", "device-fails",
+         {BoxLine(true, "エラー", ShiftJis("Direct3Dデバイスを初期化できませんでした.")),
+          BoxLine(true, nullptr, RenderInitFailed)},
+         {"Direct3DCreate9 32", "GetDeviceCaps 0 1", created + "2" + rest,
+          created + "1" + rest,  // the count the first call wrote
+          "Release 0", "unloaded"},
+         false},
+        {"OverlayThatDoesNotLoadShowsTheScenesMessage", "broken-overlay",
+         {BoxLine(false, nullptr, ShiftJis("テクスチャがロードできませんでした."))}, {}, false},
+    };
 }
+
+// Each case a process of its own, as ctest runs them.
+class FailureCaseTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureCaseTest, ShowsItsMessagesAndCallsTheModuleInOrder)
+{
+    const FailureCase& c = GetParam();
+    const CaseRun run = RunCase(c.folder);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.boxes, c.boxes);
+    EXPECT_EQ(c.repeatsJoined ? WithoutRepeats(run.module) : run.module, c.module);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailureCaseTest, ::testing::ValuesIn(FailureCases()),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(FailurePathTest, EffectThatDoesNotCompileShowsItsListing)
 {
@@ -193,14 +197,6 @@ TEST(FailurePathTest, EffectThatDoesNotCompileShowsItsListing)
     ASSERT_EQ(run.boxes[0].compare(0, prefix.size(), prefix), 0) << run.boxes[0];
     EXPECT_EQ(run.boxes[0].compare(prefix.size(), 20, Hex("effect(12)")), 0) << run.boxes[0];
     EXPECT_NE(run.boxes[0].find(Hex("matUndeclared")), std::string::npos) << run.boxes[0];
-}
-
-TEST(FailurePathTest, OverlayThatDoesNotLoadShowsTheScenesMessage)
-{
-    const CaseRun run = RunCase("broken-overlay");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.boxes, std::vector<std::string>{BoxLine(false, nullptr,
-                                                           ShiftJis("テクスチャがロードできませんでした."))});
 }
 
 }  // namespace

@@ -54,13 +54,14 @@ struct FailureCase {
     Win32Failure failing;
     const char* text;
     int windowsAsked;
+    bool classLeftRegistered;
 };
 
 // Each box has no owner, no caption of its own and one OK button; the process
-// then ends with exit code 0.
+// then ends with exit code 0. A failed window leaves the class registered.
 const FailureCase FailureCases[] = {
-    {"class registration", Win32Failure::RegisterClassExA, "ウィンドウクラスの登録に失敗.", 0},
-    {"window creation",    Win32Failure::CreateWindowExA,  "ウィンドウの作成に失敗.",       1},
+    {"class registration", Win32Failure::RegisterClassExA, "ウィンドウクラスの登録に失敗.", 0, false},
+    {"window creation",    Win32Failure::CreateWindowExA,  "ウィンドウの作成に失敗.",       1, true },
 };
 
 TEST_F(ShellTest, StartUpFailureShowsTheShellsMessageAndExitsWithZero)
@@ -79,15 +80,8 @@ TEST_F(ShellTest, StartUpFailureShowsTheShellsMessageAndExitsWithZero)
         EXPECT_EQ(boxes[0].type, MB_OK);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(RecordedWin32Calls().createWindow, c.windowsAsked);
-        UnregisterClassA(WindowClassName, GetModuleHandleA(nullptr));
+        EXPECT_EQ(UnregisterClassA(WindowClassName, GetModuleHandleA(nullptr)) != FALSE, c.classLeftRegistered);
     }
-}
-
-TEST_F(ShellTest, FailedWindowLeavesTheClassRegistered)
-{
-    FailWin32Call(Win32Failure::CreateWindowExA);
-    RunApplication();
-    EXPECT_TRUE(UnregisterClassA(WindowClassName, GetModuleHandleA(nullptr)));
 }
 
 // The outer size is what AdjustWindowRect gives for a 640 × 480 client area with

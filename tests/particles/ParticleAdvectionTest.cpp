@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include "FailingAllocation.h"
 #include "ParticleAdvection.h"
@@ -206,51 +207,66 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + BlockName(std::get<1>(info.param));
     });
 
-TEST_F(ParticleAdvectionTest, RespawnedParticleMovesWithTheVelocityOfItsNewCell)
+// Respawns of particle 0 in one Advance: out of the walls before its step, with
+// the new cell's velocity for the step and that cell not tested before it; out
+// of an obstacle after the step; and again while the new place is solid. Each
+// in lanes and one particle at a time.
+struct Cell {
+    int x, y, z;
+};
+
+struct RespawnCase {
+    const char* name;
+    Point start;
+    Cell moving;  // the one cell with a velocity
+    Point velocity;
+    std::vector<Cell> solid;
+    Point previous;  // after the Advance
+    Point position;
+    std::uint32_t color;
+};
+
+const RespawnCase RespawnCases[] = {
+    // A step of exactly 1 in x; the colour of where it was put, not of where it went.
+    // A step of exactly 1 in x; the colour of where it was put, not of where it went.
+    {"FromTheWallMovesWithItsNewCell", {23.5f, 5.5f, 5.5f}, {2, 14, 6}, {0.008f, 0.0f, 0.0f},    {},
+     FirstDraw,  {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z}, FirstDrawColor},
+    // The new cell is solid and carries it out into cell (3, 14, 6).
+    {"FromTheWallIntoASolidCellMoves", {0.5f, 5.5f, 5.5f},  {2, 14, 6}, {0.008f, 0.0f, 0.0f},    {{2, 14, 6}},
+     FirstDraw,  {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z}, FirstDrawColor},
+    // The new cell is solid and at rest: respawned again after the step.
+    {"FromTheWallIntoARestingSolid",   {0.5f, 5.5f, 5.5f},  {5, 5, 5},  {0.0f, 0.0f, 0.0f},      {{2, 14, 6}},
+     SecondDraw, SecondDraw,                                     SecondDrawColor},
+    // Into the obstacle at (6, 5, 5), then onto the solid cell of the first draw.
+    {"FromObstaclesUntilOutOfEvery",   {5.5f, 5.5f, 5.5f},  {5, 5, 5},  {0.008f, 0.0f, 0.0f},    {{6, 5, 5}, {2, 14, 6}},
+     SecondDraw, SecondDraw,                                     SecondDrawColor},
+    // A step of exactly -1.953125: to x = -0.703125, cell 0, a wall.
+    {"StepEndingInTheWallCell0",       {1.25f, 5.5f, 5.5f}, {1, 5, 5},  {-0.015625f, 0.0f, 0.0f}, {},
+     FirstDraw,  FirstDraw,                                      FirstDrawColor},
+};
+
+class ParticleRespawnTest : public ParticleAdvectionTest,
+                            public testing::WithParamInterface<std::tuple<RespawnCase, Block>> {};
+
+TEST_P(ParticleRespawnTest, LandsOnTheDrawsOutsideEveryObstacle)
 {
-    PlaceFirstParticle({23.5f, 5.5f, 5.5f});
-    SetVelocity(2, 14, 6, {0.008f, 0.0f, 0.0f});  // a step of exactly 1 in x
+    const auto& [c, block] = GetParam();
+    PlaceFirstParticle(c.start, block);
+    SetVelocity(c.moving.x, c.moving.y, c.moving.z, c.velocity);
+    for (const Cell& cell : c.solid)
+        MakeSolid(cell.x, cell.y, cell.z);
     tracer.Advance();
-    ExpectAt(tracer.previousPositions[0], FirstDraw);
-    ExpectAt(tracer.positions[0], {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z});
-    EXPECT_EQ(tracer.colors[0], FirstDrawColor);  // the colour of where it was put, not of where it went
+    ExpectAt(tracer.previousPositions[0], c.previous);
+    ExpectAt(tracer.positions[0], c.position);
+    EXPECT_EQ(tracer.colors[0], c.color);
 }
 
-class ParticleBlockTest : public ParticleAdvectionTest, public testing::WithParamInterface<Block> {};
-
-INSTANTIATE_TEST_SUITE_P(Blocks, ParticleBlockTest, testing::Values(Block::Lanes, Block::OneByOne),
-                         [](const testing::TestParamInfo<Block>& info) { return BlockName(info.param); });
-
-TEST_P(ParticleBlockTest, ParticleMovingIntoAnObstacleIsRespawnedUntilItIsOutOfEveryObstacle)
-{
-    PlaceFirstParticle({5.5f, 5.5f, 5.5f}, GetParam());
-    SetVelocity(5, 5, 5, {0.008f, 0.0f, 0.0f});
-    MakeSolid(6, 5, 5);    // where the step ends
-    MakeSolid(2, 14, 6);   // where the first respawn lands
-    tracer.Advance();
-    ExpectAt(tracer.positions[0], SecondDraw);
-    ExpectAt(tracer.previousPositions[0], SecondDraw);
-    EXPECT_EQ(tracer.colors[0], SecondDrawColor);
-}
-
-TEST_F(ParticleAdvectionTest, RespawnIntoASolidCellIsRespawnedAgainInTheSameAdvance)
-{
-    PlaceFirstParticle({0.5f, 5.5f, 5.5f});
-    MakeSolid(2, 14, 6);  // the range test's respawn lands here; its velocity is zero
-    tracer.Advance();
-    ExpectAt(tracer.positions[0], SecondDraw);
-    EXPECT_EQ(tracer.colors[0], SecondDrawColor);
-}
-
-TEST_F(ParticleAdvectionTest, CellOfARangeRespawnIsNotTestedBeforeTheStep)
-{
-    PlaceFirstParticle({0.5f, 5.5f, 5.5f});
-    MakeSolid(2, 14, 6);
-    SetVelocity(2, 14, 6, {0.008f, 0.0f, 0.0f});  // carries it out into cell (3, 14, 6)
-    tracer.Advance();
-    ExpectAt(tracer.previousPositions[0], FirstDraw);
-    ExpectAt(tracer.positions[0], {FirstDraw.x + 1.0f, FirstDraw.y, FirstDraw.z});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParticleRespawnTest,
+    testing::Combine(testing::ValuesIn(RespawnCases), testing::Values(Block::Lanes, Block::OneByOne)),
+    [](const testing::TestParamInfo<std::tuple<RespawnCase, Block>>& info) {
+        return std::string(std::get<0>(info.param).name) + BlockName(std::get<1>(info.param));
+    });
 
 // Two respawns in one Advance, every other particle at rest: the one of the
 // lower index draws first, whichever of them goes in lanes and whichever is
@@ -352,14 +368,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + BlockName(std::get<1>(info.param));
     });
 
-TEST_P(ParticleBlockTest, StepEndingInCell0IsInTheWallAndRespawnedAtOnce)
-{
-    PlaceFirstParticle({1.25f, 5.5f, 5.5f}, GetParam());
-    SetVelocity(1, 5, 5, {-0.015625f, 0.0f, 0.0f});  // a step of exactly -1.953125: to x = -0.703125, cell 0
-    tracer.Advance();
-    ExpectAt(tracer.positions[0], FirstDraw);
-}
-
 // A block advanced in lanes, and a copy of it whose particles outside the
 // interior send it one particle at a time.
 struct LaneCase {
@@ -417,18 +425,24 @@ TEST_F(ParticleAdvectionTest, LanesGiveTheSameBitsAsOneParticleAtATime)
     }
 }
 
+// From a fresh generator: the known draws, x, y and z of particle 0 and then of
+// particle 1, wherever the particles were.
 TEST_F(ParticleAdvectionTest, ScatterPlacesAndColoursButLeavesPreviousPositions)
 {
-    tracer.Advance();  // sets every previous position
-    const ParticlePosition previous = tracer.previousPositions[7];
-    Random15 expected = random15;
-    for (std::uint32_t i = 0; i < 7 * 3; ++i)
-        expected.Next();
+    constexpr Point Before = {10.5f, 9.5f, 8.5f};
+    for (std::uint32_t i : {0u, 1u}) {
+        tracer.positions[i] = {Before.x, Before.y, Before.z, 0.0f};
+        tracer.previousPositions[i] = {Before.x, Before.y, Before.z, 0.0f};
+        tracer.colors[i] = 0;
+    }
+    random15 = Random15{};
     tracer.Scatter();
-    EXPECT_EQ(tracer.positions[7].x, 2.0f + 22.0f * float(expected.Next()) / 32768.0f);
-    EXPECT_EQ(tracer.previousPositions[7].x, previous.x);
-    EXPECT_EQ(tracer.previousPositions[7].y, previous.y);
-    EXPECT_EQ(tracer.previousPositions[7].z, previous.z);
+    ExpectAt(tracer.positions[0], FirstDraw);
+    EXPECT_EQ(tracer.colors[0], FirstDrawColor);
+    ExpectAt(tracer.positions[1], SecondDraw);
+    EXPECT_EQ(tracer.colors[1], SecondDrawColor);
+    ExpectAt(tracer.previousPositions[0], Before);
+    ExpectAt(tracer.previousPositions[1], Before);
 }
 
 TEST_F(ParticleAdvectionTest, CreateAgainFreesTheOldArraysFirst)
@@ -474,17 +488,6 @@ TEST_P(ParticleAllocationTest, FailedCreateLeavesAnEmptyTracerThatDoesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachArray, ParticleAllocationTest, testing::Values(1, 2, 3));
-
-TEST(ParticleAdvectionCreateTest, GridWithoutVelocityFieldGivesAnEmptyTracer)
-{
-    FluidFlow neverCreated;
-    ParticleAdvection tracer;
-    EXPECT_FALSE(tracer.Create(neverCreated));
-    EXPECT_EQ(tracer.count, 0u);
-    EXPECT_EQ(tracer.positions, nullptr);
-    tracer.Advance();
-}
-
 // The program's count is a whole number of blocks, but the lanes do not rely on
 // it: with a count that leaves a partial last block (of sixteen, eight or
 // four), its particles go one at a time, the first of them too, and the

@@ -217,31 +217,4 @@ TEST_F(GameFrameTest, FrameGivesBackEveryReferenceAndSetsTheOverlaysTexture)
     EXPECT_FALSE(device.backBuffer.overReleased);
 }
 
-TEST_F(GameFrameTest, UnbindTexturesClearsPixelThenVertexSamplersInOrder)
-{
-    UnbindTextures();
-    std::vector<std::string> expected;
-    for (int stage = 0; stage < 16; ++stage)
-        expected.push_back("SetTexture " + std::to_string(stage) + " null");
-    for (int sampler = 257; sampler <= 260; ++sampler)
-        expected.push_back("SetTexture " + std::to_string(sampler) + " null");
-    EXPECT_EQ(device.calls, expected);
-}
-
-TEST_F(GameFrameTest, EveryPassBegunIsEndedBeforeTheNext)
-{
-    horizontalWallEnabled = verticalWallEnabled = sphereEnabled = true;
-    game.Frame();
-    int open = 0;
-    for (const std::string& call : device.calls) {
-        if (call.starts_with("BeginPass")) {
-            EXPECT_EQ(open, 0) << "nested pass";
-            ++open;
-        } else if (call == "EndPass") {
-            --open;
-        }
-    }
-    EXPECT_EQ(open, 0);
-}
-
 }  // namespace

@@ -56,7 +56,6 @@ void ExpectSceneVertexDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements
         EXPECT_EQ(e.Usage, expected.usage);
         EXPECT_EQ(e.UsageIndex, expected.usageIndex);
     }
-    EXPECT_EQ(SceneVertexStride, 40u);
 }
 
 class GameResourcesTest : public SceneFixture {

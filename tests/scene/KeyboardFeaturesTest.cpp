@@ -142,12 +142,12 @@ TEST_F(KeyboardFeaturesTest, KeysGoingDownTogetherActInOrderResetFlipsInflowRepa
 {
     Frame({KeyX});
     Disturb({5, 5, 5});
-    Random15 scatter = random15;
+    random15 = Random15{};
     Frame({KeyZ, KeyC, KeyB});
 
-    // Z: the tracers scattered and the grid reset ...
-    const float firstCoordinate = 2.0f + 22.0f * float(scatter.Next()) / 32768.0f;
-    EXPECT_EQ(particleAdvection.positions[0].x, firstCoordinate);
+    // Z: the tracers scattered (the first coordinate a fresh generator gives) and
+    // the grid reset ...
+    EXPECT_EQ(particleAdvection.positions[0].x, 2.02752685546875f);
     EXPECT_TRUE(AtRest({5, 5, 5}));
     // ... then both flips, the inflow after the reset, and one repaint after the reset.
     EXPECT_TRUE(horizontalWallEnabled);

@@ -42,35 +42,36 @@ constexpr int StartMilliseconds = 20000;
     _exit(127);
 }
 
-// Reads the line Xvfb writes once it takes connections; empty on a timeout or
-// when it ended first.
-std::string ReadDisplayNumber(int fd)
+enum class Report { Number, TimedOut, Ended };
+
+// Reads the line Xvfb writes once it takes connections.
+Report ReadDisplayNumber(int fd, std::string& number)
 {
-    std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartMilliseconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd readable{fd, POLLIN, 0};
         if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) != 1)
-            return {};
+            return Report::TimedOut;
         char c = 0;
         const ssize_t got = read(fd, &c, 1);
         if (got < 0 && errno == EINTR)
             continue;
         if (got != 1)
-            return {};
+            return Report::Ended;  // its end of the pipe closed before the line was whole
         if (c == '\n')
-            return number;
+            return Report::Number;
         number += c;
     }
 }
 
 }  // namespace
 
-void OwnScreen::SetUp()
+std::string OwnScreen::Start()
 {
     int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return std::string("cannot make a pipe for Xvfb: ") + std::strerror(errno);
     std::string reportFd = std::to_string(ends[1]);
     std::string program = "Xvfb", displayFd = "-displayfd", screen = "-screen", zero = "0", size = ScreenSize,
                 noListen = "-nolisten", tcp = "tcp";
@@ -80,32 +81,50 @@ void OwnScreen::SetUp()
     server = fork();
     if (server == 0)
         ExecServer(arguments, ends[1], parent);
+    const int forkError = errno;
     close(ends[1]);
-    ASSERT_GT(server, 0) << "cannot start Xvfb: " << std::strerror(errno);
-    const std::string number = ReadDisplayNumber(ends[0]);
+    if (server < 0) {
+        close(ends[0]);
+        return std::string("cannot start Xvfb: ") + std::strerror(forkError);
+    }
+    std::string number;
+    const Report report = ReadDisplayNumber(ends[0], number);
     close(ends[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start within " << StartMilliseconds / 1000
-                                 << " s (tools/setup.sh installs it)";
+    if (report == Report::TimedOut)
+        return "Xvfb did not start within " + std::to_string(StartMilliseconds / 1000) +
+               " s (tools/setup.sh installs it)";
+    if (report == Report::Ended) {
+        // Ending or ended already: the signal is for a server that only closed the pipe.
+        kill(server, SIGTERM);
+        int status = 0;
+        waitpid(server, &status, 0);
+        server = -1;
+        const std::string how = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                                  : "signal " + std::to_string(WTERMSIG(status));
+        return "Xvfb ended without starting (" + how + "; tools/setup.sh installs it)";
+    }
 
     setenv("DISPLAY", (":" + number).c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
     redirecting = XOpenDisplay(nullptr);
-    ASSERT_NE(redirecting, nullptr) << "cannot reach the test's own Xvfb at :" << number;
+    if (redirecting == nullptr)
+        return "cannot reach the test's own Xvfb at :" + number;
     int eventBase = 0, errorBase = 0;
-    ASSERT_TRUE(XCompositeQueryExtension(redirecting, &eventBase, &errorBase)) << "Xvfb has no Composite extension";
+    if (!XCompositeQueryExtension(redirecting, &eventBase, &errorBase))
+        return "Xvfb has no Composite extension";
     // Automatic: the server still shows the windows on the screen as usual.
     XCompositeRedirectSubwindows(redirecting, DefaultRootWindow(redirecting), CompositeRedirectAutomatic);
     XSync(redirecting, False);
+    return {};
 }
 
-void OwnScreen::TearDown()
+OwnScreen::~OwnScreen()
 {
     if (redirecting != nullptr)
         XCloseDisplay(redirecting);
-    redirecting = nullptr;
     if (server > 0) {
         kill(server, SIGTERM);
         waitpid(server, nullptr, 0);
     }
-    server = -1;
 }

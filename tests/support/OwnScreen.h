@@ -6,20 +6,25 @@
 // when the process dies any other way: it is told to end when its parent does.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <sys/types.h>
+
+#include <string>
 
 struct _XDisplay;
 
-class OwnScreen : public ::testing::Environment {
+class OwnScreen {
 public:
+    OwnScreen() = default;
+    OwnScreen(const OwnScreen&) = delete;
+    OwnScreen& operator=(const OwnScreen&) = delete;
+    ~OwnScreen();
+
     // Starts the server, points DISPLAY at it for the process and its children
-    // (WAYLAND_DISPLAY removed, so that SDL takes the X server), and redirects
-    // every top-level window to pixels of its own, which WindowPicture reads
-    // whatever lies above the window.
-    void SetUp() override;
-    void TearDown() override;
+    // (WAYLAND_DISPLAY and SDL_VIDEODRIVER removed, so that SDL takes the X
+    // server), and redirects every top-level window to pixels of its own, which
+    // WindowPicture reads whatever lies above the window. Empty when the screen
+    // is up; otherwise what went wrong.
+    std::string Start();
 
 private:
     pid_t server = -1;

@@ -126,6 +126,7 @@ TEST(CaptureOptionsTest, RejectsFaultyCommandLines)
         {{"--out", "a", "--out", "b"},                "--out is given twice"},
         {{"--out", "a", "--frames", "0"},             "--frames takes a whole number from 1 to 2147483647, not \"0\""},
         {{"--out", "a", "--every", "-2"},             "--every takes a whole number"},
+        {{"--out", "a", "--watch", "0"},              "--watch takes a whole number from 1 to 2147483647, not \"0\""},
         {{"--out", "a", "--fps", "3"},                "unknown option \"--fps\""},
         {{"--out", "a", "extra"},                     "unexpected argument \"extra\""},
         {{"--out", "a", "--video", "a.gif"},          "--video needs a file name ending in .mp4 or .webm, not \"a.gif\""},

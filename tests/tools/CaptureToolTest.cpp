@@ -313,10 +313,8 @@ TEST_F(CaptureToolTest, FaultsAreOneLineWithExitCodeTwoAndNoFileLeft)
     std::filesystem::create_directory(scratch / "taken.png");
     std::fclose(std::fopen((scratch / "plain").c_str(), "w"));
     const FailureCase cases[] = {
+        // One fault of the parser's (CaptureOptionsTest has them all), then files.
         {{"--frames", "x", "--out", "@/a.png"},     "--frames takes a whole number"},
-        {{"--watch", "0", "--out", "@/a.png"},      "--watch takes a whole number from 1 to 2147483647, not \"0\""},
-        {{"--out", "@/a.png", "--drag", "1:2"},     "is not FRAME:DX:DY"},
-        {{"--frames", "3", "--out", "@/a.png", "--keys", "B@3"}, "lies past the last frame 2"},
         {{"--out", "@/missing/a.png"},              "cannot write \"@/missing/a.png\""},
         {{"--out", "@/taken.png"},                  "cannot write \"@/taken.png\": Is a directory"},
         {{"--out", "@/plain"},                      "\"@/plain\" is not a folder"},

@@ -142,12 +142,15 @@ TEST(SimOptionsTest, ReadsOptions)
     ASSERT_TRUE(ParseSimOptions({}, options, error)) << error;
     EXPECT_EQ(options.frames, 600);
     EXPECT_EQ(options.every, 0);
+    EXPECT_EQ(options.watch, 0);
     EXPECT_FALSE(options.quiet);
     EXPECT_TRUE(options.vtkPath.empty());
     EXPECT_EQ(options.particleFormat, ParticleFormat::None);
 
-    ASSERT_TRUE(ParseSimOptions({"--frames", "3000", "--keys", "X@0,C@0,V@0,B@0", "--quiet"}, options, error));
+    ASSERT_TRUE(ParseSimOptions({"--frames", "3000", "--keys", "X@0,C@0,V@0,B@0", "--quiet", "--watch=250"}, options,
+                                error));
     EXPECT_EQ(options.frames, 3000);
+    EXPECT_EQ(options.watch, 250);
     EXPECT_EQ(options.keys.Entries().size(), 4u);
     EXPECT_TRUE(options.quiet);
 
@@ -188,6 +191,7 @@ TEST(SimOptionsTest, RejectsFaultyArguments)
         {{"--frames", "1", "--frames=2"},  "--frames is given twice"},
         {{"--vtk", "a.vti", "--every", "0"}, "--every takes a whole number"},
         {{"--every", "5"},                 "--every needs --vtk"},
+        {{"--watch", "0"},                 "--watch takes a whole number from 1"},
         {{"--vtk", "flow.txt"},            "--vtk needs a file name ending in .vti, not \"flow.txt\""},
         {{"--vtk", ".vti"},                "--vtk needs a file name ending in .vti"},
         {{"--particles", "p.json"},        "--particles needs a file name ending in .csv or .vtp"},

@@ -22,7 +22,6 @@ public:
     // ignored so that the write fails with EFBIG instead of killing the tool.
     SimProcess(const std::vector<std::string>& arguments, const std::string& captureFolder,
                unsigned long fileSizeLimit = 0);
-    pid_t Pid() const { return pid; }
     SimResult Wait();
 
 private:

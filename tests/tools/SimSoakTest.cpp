@@ -1,18 +1,18 @@
 // The soak run of tankflow-sim: 20 000 frames of a seeded random key script in
 // which every key is pressed many times, some held for several frames. Every value
 // must stay finite, the tool must exit 0, and its anonymous resident memory (heap
-// and arrays, where a leak shows), sampled from /proc while it runs, must not grow
-// once the first frames are done. File-backed pages are left out: code runs for the
-// first time late in the run (a writer, a rare key) and pages in without any leak.
+// and arrays, where a leak shows), which the tool reports every few hundred
+// frames, must not grow once the first frames are done. File-backed pages are left
+// out: code runs for the first time late in the run (a writer, a rare key) and
+// pages in without any leak.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <fstream>
+#include <cstdio>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,32 +47,38 @@ std::string RandomKeyScript(std::uint32_t seed)
     return script;
 }
 
-struct Resident {
+// Every SampleEvery frames and after the last, the tool prints its resident memory:
+// the same frames are sampled on any machine, however fast.
+constexpr int SampleEvery = 200;
+
+struct Sample {
+    int frame = -1;
     long total = -1;      // VmRSS, KiB
     long anonymous = -1;  // RssAnon, KiB
 };
 
-// Resident memory of a running process; -1 once it has exited.
-Resident ResidentKiB(pid_t pid)
+// The --watch lines of the tool's standard output, in order.
+std::vector<Sample> WatchSamples(const std::string& out)
 {
-    std::string path = "/proc/";
-    path.append(std::to_string(pid)).append("/status");
-    std::ifstream status(path);
-    Resident resident;
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            resident.total = std::stol(line.substr(6));
-        if (line.rfind("RssAnon:", 0) == 0)
-            resident.anonymous = std::stol(line.substr(8));
+    std::vector<Sample> samples;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        Sample sample;
+        float speed = 0;
+        if (std::sscanf(line.c_str(), "frame %d VmRSS %ld kB RssAnon %ld kB speed %f", &sample.frame, &sample.total,
+                        &sample.anonymous, &speed) == 4)
+            samples.push_back(sample);
     }
-    return resident.anonymous < 0 ? Resident{} : resident;
+    return samples;
 }
 
-long Largest(std::vector<Resident>::const_iterator first, std::vector<Resident>::const_iterator last,
-             long Resident::*field)
+// The largest of a field over the samples of frames first to last, both included.
+long Largest(const std::vector<Sample>& samples, int first, int last, long Sample::*field)
 {
     long largest = 0;
-    for (; first != last; ++first) largest = std::max(largest, (*first).*field);
+    for (const Sample& sample : samples)
+        if (sample.frame >= first && sample.frame <= last)
+            largest = std::max(largest, sample.*field);
     return largest;
 }
 
@@ -80,15 +86,10 @@ TEST(SimSoakTest, TwentyThousandFramesStayFiniteInSteadyMemory)
 {
     ScratchFolder folder;
     const std::string script = RandomKeyScript(20261212);
-    SimProcess sim({"--frames", std::to_string(Frames), "--keys", script, "--vtk", folder / "soak.vti", "--every",
-                    "2500", "--particles", folder / "soak.csv"},
-                   folder.path);
-    std::vector<Resident> samples;
-    for (Resident resident; (resident = ResidentKiB(sim.Pid())).anonymous >= 0;) {
-        samples.push_back(resident);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const SimResult result = sim.Wait();
+    const SimResult result =
+        RunSim({"--frames", std::to_string(Frames), "--keys", script, "--vtk", folder / "soak.vti", "--every", "2500",
+                "--particles", folder / "soak.csv", "--watch", std::to_string(SampleEvery)},
+               folder.path);
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("frames         20000\n"), std::string::npos) << result.out;
@@ -99,21 +100,25 @@ TEST(SimSoakTest, TwentyThousandFramesStayFiniteInSteadyMemory)
     EXPECT_EQ(csv.find("inf"), std::string::npos);
     EXPECT_EQ(folder.Entries().size(), 10u);  // 8 images, the collection, the tracers
 
-    // The run takes tens of seconds: enough samples to compare its first part with
-    // its second half.
-    ASSERT_GE(samples.size(), 40u);
-    const std::size_t n = samples.size();
-    const auto earlyFirst = samples.cbegin() + n / 10, earlyLast = samples.cbegin() + n / 4;
-    const long early = Largest(earlyFirst, earlyLast, &Resident::anonymous);
-    const long late = Largest(samples.cbegin() + n / 2, samples.cend(), &Resident::anonymous);
+    // Frames 0, 200, ... 19 800, and the last.
+    const std::vector<Sample> samples = WatchSamples(result.out);
+    ASSERT_EQ(samples.size(), std::size_t{Frames / SampleEvery + 1});
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i)
+        EXPECT_EQ(samples[i].frame, int(i) * SampleEvery);
+    EXPECT_EQ(samples.back().frame, Frames - 1);
+
+    // After the first frames (a tenth to a quarter of the run) against the second
+    // half: the same frames on every machine.
+    const long early = Largest(samples, Frames / 10, Frames / 4, &Sample::anonymous);
+    const long late = Largest(samples, Frames / 2, Frames, &Sample::anonymous);
     // The grid's two buffers and fields (3.4 MB) and the tracers (2.3 MB) are resident.
     EXPECT_GT(early, 5 * 1024) << "samples before the arrays were touched";
     EXPECT_LE(late, early + 64) << "anonymous resident KiB grew from " << early << " to " << late;
     // Writing the outputs at the end needs no large buffer either.
-    const long earlyTotal = Largest(earlyFirst, earlyLast, &Resident::total);
+    const long earlyTotal = Largest(samples, Frames / 10, Frames / 4, &Sample::total);
     EXPECT_LE(result.peakRssKiB, earlyTotal + 1024) << "peak resident KiB " << result.peakRssKiB;
-    std::printf("anonymous resident KiB: early %ld, late %ld; resident %ld, peak %ld; %zu samples\n", early, late,
-                earlyTotal, result.peakRssKiB, n);
+    std::printf("anonymous resident KiB: early %ld, late %ld; resident %ld, peak %ld\n", early, late, earlyTotal,
+                result.peakRssKiB);
 }
 
 }  // namespace

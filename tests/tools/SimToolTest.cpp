@@ -1,16 +1,19 @@
-// Tests of tankflow-sim as a program: its outputs equal the core run directly for
-// the same frames and keys, bad arguments exit with code 2 and one line, and a
-// write that fails half-way leaves no file behind.
+// Tests of tankflow-sim as a program: its outputs and watch lines equal the core run
+// directly for the same frames and keys, bad arguments exit with code 2 and one
+// line, and a write that fails half-way leaves no file behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ExportChecks.h"
+#include "FlowMeasures.h"
 #include "FreshFeatures.h"
 #include "KeyStateSeam.h"
 #include "ScratchFolder.h"
@@ -98,17 +101,46 @@ TEST(SimToolTest, FieldAndPolyDataEqualTheCoreRunDirectly)
     ExpectPolyDataHolds(folder / "tracers.vtp", particleAdvection);
 }
 
+// --watch 4 over 6 frames: a line after frames 0 and 4 and after the last, each
+// with the flow's largest speed after its frame as the core gives it, and the
+// process's memory; --quiet leaves them.
+TEST(SimToolTest, WatchLinesComeAfterTheirFrames)
+{
+    ScratchFolder folder;
+    const SimResult result = RunSim({"--frames", "6", "--watch", "4", "--keys", "X@0", "--quiet"}, folder.path);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::istringstream lines(result.out);
+    DirectRun core({{'X', 0}});
+    for (const int frame : {0, 4, 5}) {
+        SCOPED_TRACE(frame);
+        core.RunTo(frame + 1);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << result.out;
+        int shownFrame = -1;
+        long total = -1, anonymous = -1;
+        char speed[32] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(), "frame %d VmRSS %ld kB RssAnon %ld kB speed %31s", &shownFrame, &total,
+                              &anonymous, speed),
+                  4)
+            << line;
+        EXPECT_EQ(shownFrame, frame);
+        EXPECT_GT(anonymous, 5 * 1024) << "the grid and the tracers are resident";
+        EXPECT_GE(total, anonymous);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.4f", double(LargestSpeed(fluidFlow)));
+        EXPECT_STREQ(speed, expected);
+    }
+    std::string extra;
+    EXPECT_FALSE(std::getline(lines, extra)) << extra;
+}
+
 TEST(SimToolTest, BadArgumentsExitWithCodeTwoAndOneLine)
 {
     ScratchFolder folder;
     std::filesystem::create_directory(folder / "taken.csv");
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"--frames", "-5"},
-        {"--frames", "ten"},
-        {"--keys", "Q@1", "--vtk", folder / "flow.vti"},
-        {"--keys", "X@600", "--vtk", folder / "flow.vti"},
-        {"--every", "2"},
+        // One fault of the parser's (SimOptionsTest has them all), then files.
+        {"--bogus", "--vtk", folder / "flow.vti"},
         {"--vtk", folder / "missing/flow.vti"},
         {"--vtk", folder / "flow.vti", "--every", "5", "--particles", folder / "missing/tracers.vtp"},
         {"--particles", folder / "taken.csv"},

@@ -53,6 +53,11 @@ class ProgramPage:
     def frames(self):
         return self.evaluate("window.tankflowFrames")
 
+    def idle_and_frames(self):
+        """The frames before the auto-orbit resumes and the frame count, read between
+        the same two frames: each frame counts the one down and the other up."""
+        return self.evaluate("[Module._tankflow_probe_camera(2), window.tankflowFrames]")
+
     def probe(self, name, *args):
         return self.evaluate("Module._tankflow_probe_%s(%s)" % (name, ", ".join(str(a) for a in args)))
 
@@ -196,18 +201,23 @@ class RunningProgramTest(unittest.TestCase):
         start_yaw = p.probe("camera", 1)
         move(left + 200, top + 100)
         p.wait_frames(2)
+        # Every dragged frame holds the auto-orbit off for 180 frames.
+        held, frames_held = p.idle_and_frames()
+        self.assertEqual(held, 180)
         release(left + 200, top + 100)
         p.wait_probe("!probe.camera(3)")
         # 100 page pixels are 100 x 640 / (the canvas's width on the page) client
         # pixels, each 0.01 radians of yaw (a pixel's rounding either way).
         released_yaw = p.probe("camera", 1)
         self.assertAlmostEqual(abs(released_yaw - start_yaw), 100 * CLIENT_WIDTH / css_width * 0.01, delta=0.02)
-        # The idle count falls by one a frame from 180 after the last dragged frame...
-        idle, frames = p.probe("camera", 2), p.frames()
-        self.assertGreater(idle, 100)
+        # The idle count falls by one a frame from 180 after the last dragged frame
+        # (at most every frame since the read above)...
+        idle, frames = p.idle_and_frames()
         self.assertLessEqual(idle, 180)
+        self.assertGreaterEqual(idle, 180 - (frames - frames_held))
         p.wait_frames(10)
-        self.assertAlmostEqual(idle - p.probe("camera", 2), p.frames() - frames, delta=1)
+        idle_later, frames_later = p.idle_and_frames()
+        self.assertEqual(idle - idle_later, frames_later - frames)
         self.assertEqual(p.probe("camera", 1), released_yaw)
         # ...and at 0 the scene turns by itself again.
         p.wait_probe("probe.camera(2) === 0")

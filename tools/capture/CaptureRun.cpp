@@ -9,11 +9,11 @@
 #include "PngFile.h"
 #include "FlowMeasures.h"
 #include "Render.h"
-#include "ResidentMemory.h"
 #include "RunApplication.h"
 #include "ShiftJis.h"
 #include "Simulation.h"
 #include "UnpacedPresentation.h"
+#include "WatchLine.h"
 
 namespace {
 
@@ -129,11 +129,8 @@ void CaptureRun::Watch(int frame)
         return;
     }
     if (frame % options.watch == 0 || frame == options.frames - 1) {
-        const ResidentMemory memory = ReadResidentMemory();
         progress.Clear();
-        std::printf("frame %d VmRSS %ld kB RssAnon %ld kB speed %.4f\n", frame, memory.totalKb, memory.anonymousKb,
-                    double(LargestSpeed(fluidFlow)));
-        std::fflush(stdout);
+        PrintWatchLine(frame, LargestSpeed(fluidFlow));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "SimRun.h"
 #include "SimSummary.h"
 #include "Simulation.h"
+#include "WatchLine.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ public:
     bool AfterFrame(const RunTotals& totals) override
     {
         progress.Update(totals.framesDone, options.frames);
+        const int frame = totals.framesDone - 1;
+        if (options.watch != 0 && (frame % options.watch == 0 || totals.framesDone == options.frames)) {
+            progress.Clear();
+            PrintWatchLine(frame, LargestSpeed(fluidFlow));
+        }
         if (series && totals.framesDone % options.every == 0)
             return series->Write(fluidFlow, totals.framesDone, error);
         return true;

@@ -26,7 +26,7 @@ bool CheckParticlePath(const std::string& path, ParticleFormat& format, std::str
 bool ParseSimOptions(const std::vector<std::string>& arguments, SimOptions& options, std::string& error)
 {
     options = SimOptions{};
-    std::optional<std::string> frames, keys, vtk, particles, every;
+    std::optional<std::string> frames, keys, vtk, particles, every, watch;
     const FlagOption flags[] = {
         {"--quiet", &options.quiet},
         {"--help",    &options.help},
@@ -39,6 +39,7 @@ bool ParseSimOptions(const std::vector<std::string>& arguments, SimOptions& opti
         {"--vtk",       &vtk},
         {"--particles", &particles},
         {"--every",     &every},
+        {"--watch",     &watch},
     };
     if (!ReadOptions(arguments, flags, values, error))
         return false;
@@ -46,6 +47,8 @@ bool ParseSimOptions(const std::vector<std::string>& arguments, SimOptions& opti
     if (frames && !ParseCountOption("--frames", *frames, options.frames, error))
         return false;
     if (every && !ParseCountOption("--every", *every, options.every, error))
+        return false;
+    if (watch && !ParseCountOption("--watch", *watch, options.watch, error))
         return false;
     if (vtk) {
         if (!EndsWith(*vtk, ".vti")) {

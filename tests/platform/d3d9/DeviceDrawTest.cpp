@@ -433,38 +433,20 @@ TEST_F(DeviceDrawTest, LongLineListShowsEveryLine)
     EXPECT_EQ(Pixel(pixels, 300, rowOf(0) + 1), Background) << "between the rows";
 }
 
-TEST_F(DeviceDrawTest, IndexedLineListDrawsTheIndexedEdges)
-{
-    CreateDevice();
-    UseColorShaders(PixelToClip);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
-    const D3DCOLOR color = 0xff90e0ff;
-    const TestVertex corners[] = {
-        {{50, 50, 0.5f, 1}, color, {}, 0, {}},   {{150, 50, 0.5f, 1}, color, {}, 0, {}},
-        {{150, 150, 0.5f, 1}, color, {}, 0, {}}, {{50, 150, 0.5f, 1}, color, {}, 0, {}},
-    };
-    const WORD edges[] = {0, 1, 1, 2};
-    ASSERT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, 4, 2, edges, D3DFMT_INDEX16, corners,
-                                             sizeof(TestVertex)),
-              D3D_OK);
-    const std::vector<DWORD> pixels = ReadBackBuffer();
-    EXPECT_EQ(Pixel(pixels, 100, 50), color);
-    EXPECT_EQ(Pixel(pixels, 150, 100), color);
-    EXPECT_EQ(Pixel(pixels, 50, 100), Background);   // edge 3-0 not indexed
-    EXPECT_EQ(Pixel(pixels, 100, 150), Background);  // edge 2-3 not indexed
-}
+// The corners of a square, two of its edges indexed: those are drawn and the
+// others not. Direct3D 9 reads only [MinVertexIndex, MinVertexIndex + NumVertices):
+// the memory below the first used vertex is an unreadable page, so a device that
+// read from vertex 0 with a MinVertexIndex of 100 would crash the test.
+class DeviceIndexedDrawTest : public DeviceFixture, public ::testing::WithParamInterface<UINT> {};
 
-// Direct3D 9 reads only [MinVertexIndex, MinVertexIndex + NumVertices): here the
-// memory below the first used vertex is an unreadable page, so a device that
-// read from vertex 0 would crash the test.
-TEST_F(DeviceDrawTest, IndexedDrawReadsOnlyFromMinVertexIndexOn)
+TEST_P(DeviceIndexedDrawTest, LineListDrawsTheIndexedEdgesReadingOnlyFromMinVertexIndexOn)
 {
     CreateDevice();
     UseColorShaders(PixelToClip);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    constexpr UINT MinVertexIndex = 100;
-    ASSERT_LE(MinVertexIndex * sizeof(TestVertex), page);
+    const UINT minVertexIndex = GetParam();
+    ASSERT_LE(minVertexIndex * sizeof(TestVertex), page);
     void* mapping = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapping, MAP_FAILED);
     auto* readable = static_cast<unsigned char*>(mapping) + page;
@@ -475,15 +457,18 @@ TEST_F(DeviceDrawTest, IndexedDrawReadsOnlyFromMinVertexIndexOn)
         {{150, 150, 0.5f, 1}, color, {}, 0, {}}, {{50, 150, 0.5f, 1}, color, {}, 0, {}},
     };
     std::memcpy(readable, corners, sizeof corners);
-    const void* vertices = readable - MinVertexIndex * sizeof(TestVertex);  // vertex 0, never read
-    const WORD edges[] = {100, 101, 101, 102};
-    const HRESULT drawn = device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, MinVertexIndex, 4, 2, edges, D3DFMT_INDEX16,
+    const void* vertices = readable - minVertexIndex * sizeof(TestVertex);  // vertex 0
+    const auto index = [minVertexIndex](UINT corner) { return static_cast<WORD>(minVertexIndex + corner); };
+    const WORD edges[] = {index(0), index(1), index(1), index(2)};
+    const HRESULT drawn = device->DrawIndexedPrimitiveUP(D3DPT_LINELIST, minVertexIndex, 4, 2, edges, D3DFMT_INDEX16,
                                                          vertices, sizeof(TestVertex));
     munmap(mapping, 2 * page);
     ASSERT_EQ(drawn, D3D_OK);
     const std::vector<DWORD> pixels = ReadBackBuffer();
-    EXPECT_EQ(Pixel(pixels, 100, 50), color);        // edge 100-101
-    EXPECT_EQ(Pixel(pixels, 150, 100), color);       // edge 101-102
-    EXPECT_EQ(Pixel(pixels, 50, 100), Background);   // edge 103-100 not indexed
-    EXPECT_EQ(Pixel(pixels, 100, 150), Background);  // edge 102-103 not indexed
+    EXPECT_EQ(Pixel(pixels, 100, 50), color);        // edge 0-1
+    EXPECT_EQ(Pixel(pixels, 150, 100), color);       // edge 1-2
+    EXPECT_EQ(Pixel(pixels, 50, 100), Background);   // edge 3-0 not indexed
+    EXPECT_EQ(Pixel(pixels, 100, 150), Background);  // edge 2-3 not indexed
 }
+
+INSTANTIATE_TEST_SUITE_P(MinVertexIndex, DeviceIndexedDrawTest, ::testing::Values(0u, 100u));

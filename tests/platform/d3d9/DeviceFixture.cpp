@@ -61,9 +61,9 @@ void DeviceFixture::SetUp()
 {
     // Started once and left running: stopping SDL's video unloads the GL
     // driver, whose own leftovers the leak checker could then not attribute.
+    // The screen is the test's own (OwnScreen): without it the test fails.
     static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!video)
-        GTEST_SKIP() << "no display: " << SDL_GetError();
+    ASSERT_TRUE(video) << "SDL's video does not start on the test's screen: " << SDL_GetError();
     Direct3DCreate9Function create = LoadDirect3DCreate9();
     ASSERT_NE(create, nullptr);
     direct3d = create(D3D_SDK_VERSION);

@@ -245,7 +245,8 @@ TEST_F(DeviceObjectsTest, DrawsRefuseBadArguments)
 }
 
 // The rectangles LockRect takes, on a texture level (64 × 32) and on the back
-// buffer (640 × 480): non-empty and inside, else D3DERR_INVALIDCALL.
+// buffer (640 × 480): non-empty and inside (ending on a far edge, not past it),
+// else D3DERR_INVALIDCALL.
 TEST_F(DeviceObjectsTest, LockRectTakesOnlyNonEmptyRectanglesInside)
 {
     CreateDevice();
@@ -258,40 +259,40 @@ TEST_F(DeviceObjectsTest, LockRectTakesOnlyNonEmptyRectanglesInside)
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     struct Case {
         RECT rect;
-        bool valid;
+        bool onTexture;     // taken on the texture level
+        bool onBackBuffer;  // taken on the back buffer
     };
     const Case cases[] = {
-        {{0, 0, 1, 1}, true},   {{10, 5, 20, 6}, true}, {{-1, 0, 1, 1}, false}, {{0, -1, 1, 1}, false},
-        {{5, 0, 5, 1}, false},  {{0, 5, 1, 5}, false},  {{6, 0, 5, 1}, false},  {{0, 6, 1, 5}, false},
+        {{0, 0, 1, 1},         true,  true },
+        {{10, 5, 20, 6},       true,  true },
+        {{-1, 0, 1, 1},        false, false},
+        {{0, -1, 1, 1},        false, false},
+        {{5, 0, 5, 1},         false, false},
+        {{0, 5, 1, 5},         false, false},
+        {{6, 0, 5, 1},         false, false},
+        {{0, 6, 1, 5},         false, false},
+        {{60, 28, 64, 32},     true,  true },
+        {{60, 28, 65, 32},     false, true },
+        {{60, 28, 64, 33},     false, true },
+        {{630, 470, 640, 480}, false, true },
+        {{630, 470, 641, 480}, false, false},
+        {{630, 470, 640, 481}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
                                         << c.rect.bottom);
         D3DLOCKED_RECT locked{};
-        const HRESULT expected = c.valid ? D3D_OK : D3DERR_INVALIDCALL;
-        ASSERT_EQ(texture->LockRect(0, &locked, &c.rect, 0), expected);
-        if (c.valid) {
+        ASSERT_EQ(texture->LockRect(0, &locked, &c.rect, 0), c.onTexture ? D3D_OK : D3DERR_INVALIDCALL);
+        if (c.onTexture) {
             EXPECT_EQ(locked.pBits,
                       static_cast<unsigned char*>(whole.pBits) + (c.rect.top * 64 + c.rect.left) * 4);
             texture->UnlockRect(0);
         }
-        ASSERT_EQ(backBuffer->LockRect(&locked, &c.rect, D3DLOCK_READONLY), expected);
-        if (c.valid)
+        ASSERT_EQ(backBuffer->LockRect(&locked, &c.rect, D3DLOCK_READONLY),
+                  c.onBackBuffer ? D3D_OK : D3DERR_INVALIDCALL);
+        if (c.onBackBuffer)
             backBuffer->UnlockRect();
     }
-    // The far edges: a rectangle may end on them, not past them.
-    const RECT textureEdge = {60, 28, 64, 32}, pastRight = {60, 28, 65, 32}, pastBottom = {60, 28, 64, 33};
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(texture->LockRect(0, &locked, &textureEdge, 0), D3D_OK);
-    texture->UnlockRect(0);
-    EXPECT_EQ(texture->LockRect(0, &locked, &pastRight, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(texture->LockRect(0, &locked, &pastBottom, 0), D3DERR_INVALIDCALL);
-    const RECT surfaceEdge = {630, 470, 640, 480}, surfacePastRight = {630, 470, 641, 480},
-               surfacePastBottom = {630, 470, 640, 481};
-    EXPECT_EQ(backBuffer->LockRect(&locked, &surfaceEdge, D3DLOCK_READONLY), D3D_OK);
-    backBuffer->UnlockRect();
-    EXPECT_EQ(backBuffer->LockRect(&locked, &surfacePastRight, D3DLOCK_READONLY), D3DERR_INVALIDCALL);
-    EXPECT_EQ(backBuffer->LockRect(&locked, &surfacePastBottom, D3DLOCK_READONLY), D3DERR_INVALIDCALL);
     backBuffer->Release();
     texture->Release();
 }

@@ -28,8 +28,8 @@ TEST_P(DevicePresentTest, BackBufferIsScaledToFillTheWindow)
     OpenWindow(size.width, size.height, true);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdlWindow, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        GTEST_SKIP() << "the window's pixels are read through X11";
+    ASSERT_EQ(SDL_GetWindowWMInfo(sdlWindow, &info), SDL_TRUE) << SDL_GetError();
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11) << "the window is not on the test's own X server";
     CreateDevice();
     UseColorShaders(PixelToClip);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
+        if (!HasFatalFailure())
             CreateDevice();
     }
 

@@ -42,7 +42,7 @@ inline POINT MousePosition(LPARAM lParam)
 }
 
 // Registers "testClass" and creates a hidden window with the given client area
-// (640 x 480 by default) at the given screen position; skips when there is no display.
+// (640 x 480 by default) at the given screen position; fails when there is no display.
 class TestWindow : public ::testing::Test {
 protected:
     static constexpr const char* ClassName = "testClass";
@@ -50,8 +50,7 @@ protected:
     void CreateAt(int clientX, int clientY, int clientWidth = 640, int clientHeight = 480,
                   const char* title = "\x97\xac\x91\xcc test")
     {
-        if (GetSystemMetrics(SM_CXSCREEN) <= 0)
-            GTEST_SKIP() << "no display";
+        ASSERT_GT(GetSystemMetrics(SM_CXSCREEN), 0) << "no display: the test's own screen is missing";
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.style = CS_CLASSDC;

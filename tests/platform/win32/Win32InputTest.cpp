@@ -40,9 +40,7 @@ using Win32InputTest = TestWindow;
 
 TEST_F(Win32InputTest, KeyMessagesSetKeyStateWhenTaken)
 {
-    CreateAt(0, 0);
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CreateAt(0, 0));
     struct Case {
         SDL_Keycode key;
         SDL_Scancode scancode;
@@ -137,9 +135,7 @@ TEST_F(Win32Mouse, DragCarriesClientPixelsNegativeOutsideWhileCaptured)
     // room around it for the pointer outside the client area.
     constexpr int Left = 1000;
     constexpr int Top = 780;
-    CreateAt(Left, Top, 200, 150);
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CreateAt(Left, Top, 200, 150));
     ShowWindow(hwnd, SW_SHOWDEFAULT);
     UpdateWindow(hwnd);
 

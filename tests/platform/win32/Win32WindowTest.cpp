@@ -46,9 +46,7 @@ using Win32WindowTest = TestWindow;
 
 TEST_F(Win32WindowTest, ClientAreaIs640By480AndWindowHiddenUntilShown)
 {
-    CreateAt(300, 200, 640, 480, "\x97\xac\x91\xcc win32 title probe");
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CreateAt(300, 200, 640, 480, "\x97\xac\x91\xcc win32 title probe"));
     EXPECT_GT(outer.right - outer.left, 640);  // a frame around the client area
     EXPECT_GT(outer.bottom - outer.top, 480);
 
@@ -72,9 +70,7 @@ TEST_F(Win32WindowTest, ClientAreaIs640By480AndWindowHiddenUntilShown)
 
 TEST_F(Win32WindowTest, SystemMetricsGiveTheDesktopSize)
 {
-    CreateAt(0, 0);
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CreateAt(0, 0));
     const ChildResult display = RunCommand("xdotool getdisplaygeometry");
     ASSERT_EQ(display.exitCode, 0) << display.output;
     std::istringstream size(display.output);
@@ -87,9 +83,7 @@ TEST_F(Win32WindowTest, SystemMetricsGiveTheDesktopSize)
 
 TEST_F(Win32WindowTest, ClassRegistersOnceAndUnregistersOnlyWithoutWindows)
 {
-    CreateAt(0, 0);
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CreateAt(0, 0));
     WNDCLASSEXA again{};
     again.cbSize = sizeof again;
     again.lpfnWndProc = RecordingWindowProc;
@@ -107,9 +101,7 @@ TEST_F(Win32WindowTest, ClassRegistersOnceAndUnregistersOnlyWithoutWindows)
 
 TEST_F(Win32WindowTest, PostedQuitComesAfterWaitingMessagesWithItsWParam)
 {
-    CreateAt(0, 0);
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CreateAt(0, 0));
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.windowID = SDL_GetWindowID(GetSdlWindow(hwnd));
@@ -134,9 +126,7 @@ TEST_F(Win32WindowTest, PostedQuitComesAfterWaitingMessagesWithItsWParam)
 
 TEST_F(Win32WindowTest, CloseRequestDestroysWindowThroughDefaultHandling)
 {
-    CreateAt(0, 0);
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CreateAt(0, 0));
     ShowWindow(hwnd, SW_SHOWDEFAULT);
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
@@ -154,9 +144,7 @@ TEST_F(Win32WindowTest, CloseRequestDestroysWindowThroughDefaultHandling)
 
 TEST_F(Win32WindowTest, FailedFrameDestroysWindowAndEndsLoop)
 {
-    CreateAt(0, 0);
-    if (IsSkipped())
-        return;
+    ASSERT_NO_FATAL_FAILURE(CreateAt(0, 0));
     ShowWindow(hwnd, SW_SHOWDEFAULT);
     int frames = 0;
     EXPECT_EQ(RunMessageLoop(hwnd, [&] { return ++frames < 3; }), 0u);
