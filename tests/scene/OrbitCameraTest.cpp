@@ -185,11 +185,11 @@ TEST(CameraMatricesTest, PointLookedAtIsInTheMiddleAndPlanesMapToDepthZeroAndOne
     const D3DXVECTOR4 farPoint = Transform(0.0f, 512.0f * down, 16.0f + 512.0f * ahead, 1.0f, m.worldViewProjection);
     EXPECT_NEAR(nearPoint.z / nearPoint.w, 0.0f, 1e-5f);
     EXPECT_NEAR(farPoint.z / farPoint.w, 1.0f, 1e-4f);
-    // The planes themselves, as a left-handed perspective holds them: depth
-    // z·f/(f − n) − n·f/(f − n), over w = z.
-    EXPECT_FLOAT_EQ(m.projection._33, 512.0f / (512.0f - 2.0f));
-    EXPECT_FLOAT_EQ(m.projection._43, -2.0f * 512.0f / (512.0f - 2.0f));
-    EXPECT_EQ(m.projection._34, 1.0f);
+    // The planes themselves, as a right-handed perspective holds them: depth
+    // z·f/(n − f) + n·f/(n − f), over w = −z.
+    EXPECT_FLOAT_EQ(m.projection._33, 512.0f / (2.0f - 512.0f));
+    EXPECT_FLOAT_EQ(m.projection._43, 2.0f * 512.0f / (2.0f - 512.0f));
+    EXPECT_EQ(m.projection._34, -1.0f);
     // 60° vertically, and the window's aspect ratio.
     EXPECT_NEAR(m.projection._22, 1.0f / std::tan(0.5f * 1.0471976f), 1e-6f);
     EXPECT_NEAR(m.projection._11, m.projection._22 * 480.0f / 640.0f, 1e-6f);
