@@ -7,7 +7,9 @@ what it waits for holds; nothing sleeps a fixed time.
     with StaticSite(folder) as site, Chromium() as browser:
         page = browser.open(site.url + "index.html")
         page.wait_for("window.ready === true")
-        page.press_key("KeyZ")
+        page.key_event("keyDown", "KeyZ")
+        page.wait_for("window.seenZ === true")
+        page.key_event("keyUp", "KeyZ")
 
 Renderers: Chromium's default for WebGL here is ANGLE on SwiftShader (software,
 in the GPU process); renderer="gl-egl" puts ANGLE on the system's OpenGL (Mesa
@@ -72,7 +74,7 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Chromium:
     """A headless Chromium with its own profile and process group."""
 
-    def __init__(self, renderer="swiftshader", window=(1024, 768)):
+    def __init__(self, renderer="swiftshader", window=(1024, 768), switches=()):
         self._profile = tempfile.mkdtemp(prefix="tankflow-chromium-")
         arguments = [
             CHROMIUM, "--headless=new", "--remote-debugging-port=0", "--user-data-dir=" + self._profile,
@@ -89,6 +91,7 @@ class Chromium:
             arguments += ["--use-angle=gl-egl", "--ignore-gpu-blocklist"]
         else:
             raise ValueError("renderer is swiftshader or gl-egl, not %r" % renderer)
+        arguments += list(switches)
         if os.geteuid() == 0:
             arguments.append("--no-sandbox")  # Chromium refuses to run as root with it
         self._log = tempfile.TemporaryFile()
@@ -152,8 +155,9 @@ class Chromium:
         self._events = [e for e in self._events if e not in taken]
         return [e["params"] for e in taken]
 
-    def open(self, url, width=800, height=600):
-        """A new tab showing url, its viewport width x height CSS pixels, loaded."""
+    def open(self, url, width=800, height=600, before=None):
+        """A new tab showing url, its viewport width x height CSS pixels, loaded; before is
+        JavaScript that runs in each of its documents ahead of the page's own."""
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         page = Page(self, session)
@@ -161,6 +165,8 @@ class Chromium:
             self.call(domain + ".enable", session)
         self.call("Emulation.setDeviceMetricsOverride", session, width=width, height=height,
                   deviceScaleFactor=1, mobile=False)
+        if before:
+            self.call("Page.addScriptToEvaluateOnNewDocument", session, source=before)
         page.navigate(url)
         return page
 
@@ -284,16 +290,24 @@ class Page:
             lines.append(event["entry"]["level"] + ": " + event["entry"]["text"])
         return lines
 
-    def press_key(self, code, key=None, key_code=None):
-        """A key down and up, as a keyboard sends it: code is the DOM code ("KeyZ"); key and
-        the Windows key code default to what a US layout gives for a letter key."""
+    def key_event(self, kind, code, key=None, key_code=None, modifiers=0):
+        """One key event ("keyDown" or "keyUp") as a keyboard sends it: code is the DOM code
+        ("KeyZ"); key and the Windows key code default to what a US layout gives for a letter
+        key; modifiers is DevTools' mask (1 Alt, 2 Ctrl, 4 Meta, 8 Shift)."""
         if key is None and code.startswith("Key"):
             key = code[3:].lower()
         if key_code is None and code.startswith("Key"):
             key_code = ord(code[3:])
-        common = dict(code=code, key=key, windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
-        self.call("Input.dispatchKeyEvent", type="keyDown", text=key, **common)
-        self.call("Input.dispatchKeyEvent", type="keyUp", **common)
+        text = dict(text=key) if kind == "keyDown" and len(key) == 1 and not modifiers else {}
+        self.call("Input.dispatchKeyEvent", type=kind, code=code, key=key, windowsVirtualKeyCode=key_code,
+                  nativeVirtualKeyCode=key_code, modifiers=modifiers, **text)
+
+    def press_key(self, code, key=None, key_code=None):
+        """A key down and up back to back, both delivered before the page's next frame: a page
+        that reads its keys once a frame (the program does) never sees this press; hold the
+        key across frames with key_event instead."""
+        self.key_event("keyDown", code, key, key_code)
+        self.key_event("keyUp", code, key, key_code)
 
     def drag(self, start, end, steps=10):
         """A left-button drag from start to end (CSS pixels of the viewport), in even steps."""

@@ -60,14 +60,16 @@ class ProgramPage:
         """Waits until a JavaScript condition on `probe(...)` (Module's probe exports) holds."""
         return self.page.wait_for(condition.replace("probe.", "Module._tankflow_probe_"), SECONDS)
 
-    def key(self, letter):
-        """A letter key down and up, held for two frames each way: the program reads
-        its keys once a frame."""
-        code = "Key" + letter.upper()
-        for kind in ("keyDown", "keyUp"):
-            self.page.call("Input.dispatchKeyEvent", type=kind, code=code, key=letter,
-                           windowsVirtualKeyCode=ord(letter.upper()), text=letter if kind == "keyDown" else "")
+    def key(self, letter, kind=None, modifiers=0):
+        """A letter key down and up (or only the kind given), each held for two frames:
+        the program reads its keys once a frame."""
+        for kind in (kind,) if kind else ("keyDown", "keyUp"):
+            self.page.key_event(kind, "Key" + letter.upper(), modifiers=modifiers)
             self.wait_frames(2)
+
+    def ctrl(self, kind):
+        self.page.key_event(kind, "ControlLeft", "Control", 17, modifiers=2 if kind == "keyDown" else 0)
+        self.wait_frames(2)
 
     def mouse(self, kind, x, y, buttons):
         self.page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", buttons=buttons,
@@ -175,6 +177,46 @@ class RunningProgramTest(unittest.TestCase):
         p.key("z")
         self.assertEqual(p.probe("switches"), 0)
         self.assertLess(p.probe("max_speed"), 1e-6)
+
+    def test_no_key_stays_down(self):
+        # The program sees each release, and the next press of the key has its
+        # edge: C switches the horizontal wall on each press.
+        p = self.program
+        canvas_centre = "(() => { const r = canvas.getBoundingClientRect();" \
+                        " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+        # Ways the key's release could be lost: released while Ctrl is held, or
+        # never delivered because the page lost focus, was hidden or had its
+        # pointer cancelled (which also ends a drag).
+        losses = {
+            "released under Ctrl": lambda: (p.ctrl("keyDown"), p.key("c", "keyUp", modifiers=2), p.ctrl("keyUp")),
+            "window blur": lambda: p.evaluate("window.dispatchEvent(new Event('blur'))"),
+            "document hidden": lambda: p.evaluate(
+                "Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
+                " document.dispatchEvent(new Event('visibilitychange'));"
+                " delete document.visibilityState"),
+            "pointer cancelled": lambda: p.evaluate("canvas.dispatchEvent(new PointerEvent('pointercancel'))"),
+        }
+        for name, lose in losses.items():
+            with self.subTest(name):
+                walls = p.probe("switches") & 2
+                p.key("c", "keyDown")
+                self.assertEqual(p.probe("key_down", ord("C")), 1)
+                self.assertEqual(p.probe("switches") & 2, walls ^ 2)
+                x, y = p.evaluate(canvas_centre)
+                p.mouse("mousePressed", x, y, 1)
+                p.wait_probe("probe.camera(3)")
+                lose()
+                p.wait_probe("!probe.key_down(%d)" % ord("C"))
+                if name != "released under Ctrl":
+                    p.wait_probe("!probe.camera(3)")  # the button came up too
+                p.mouse("mouseReleased", x, y, 0)
+                p.key("c")
+                self.assertEqual(p.probe("switches") & 2, walls)
+        # Shortcuts stay the browser's: a press with Ctrl is not taken from it,
+        # a plain letter is.
+        taken = "(() => { const e = new KeyboardEvent('keydown', {key: 'r', code: 'KeyR', ctrlKey: %s," \
+                " cancelable: true}); window.dispatchEvent(e); return e.defaultPrevented; })()"
+        self.assertEqual([p.evaluate(taken % ctrl) for ctrl in ("true", "false")], [False, True])
 
     def test_buttons_press_the_keys(self):
         p = self.program
