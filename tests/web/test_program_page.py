@@ -4,12 +4,16 @@ colours and the overlay's texels exactly as natively, the keys (from the
 keyboard and from the page's buttons) switch the flow's features, a mouse or
 one-finger drag turns the view and the view turns by itself again 180 frames
 later, and a damaged overlay shows the program's message in the page's dialog.
+Around the program, the page shows its download's progress, says what the
+browser lacks (WebGL 2, WebAssembly SIMD) instead of starting it, says so when
+it stops or its picture is lost, keeps no key down once focus goes, and its
+buttons work from the keyboard.
 
 The pages are test builds of the program (PageProbe.cpp), whose exports read
 the program's state between frames. The environment names their folders
 (TANKFLOW_PROBE_SITE, TANKFLOW_BROKEN_OVERLAY_SITE), the overlay image
-(TANKFLOW_OVERLAY_PNG) and where the README's screenshot goes
-(TANKFLOW_SCREENSHOT_PNG).
+(TANKFLOW_OVERLAY_PNG) and the folder where the README's pictures go
+(TANKFLOW_PICTURES).
 """
 
 import base64
@@ -23,6 +27,26 @@ from chromium_page import Chromium, StaticSite
 SECONDS = 60  # for anything to happen on a loaded machine
 CLIENT_WIDTH, CLIENT_HEIGHT = 640, 480
 OVERLAY_LEFT, OVERLAY_TOP = 192, 352  # where the overlay's 448 x 128 texels land, as natively
+
+STATUS = "document.getElementById('status')"
+STATUS_TEXT = "[%s.textContent, %s.textContent]" % tuple(
+    "document.getElementById('%s')" % name for name in ("status-text", "status-text-ja"))
+
+
+def click(page, selector):
+    """A left click in the middle of the page's element."""
+    x, y = page.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                         " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % repr(selector))
+    for kind in ("mousePressed", "mouseReleased"):
+        page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", buttons=1, clickCount=1)
+
+
+def save_picture(page, name):
+    """A screenshot of the page for the README, under TANKFLOW_PICTURES."""
+    path = os.path.join(os.environ["TANKFLOW_PICTURES"], name)
+    page.screenshot().save(path + ".tmp", format="PNG")
+    os.replace(path + ".tmp", path)
+
 
 # The program's frames: each Present waits for one animation frame, so counting
 # the calls counts frames (the page's own script asks for frames only while a
@@ -227,6 +251,7 @@ class RunningProgramTest(unittest.TestCase):
                    " button.dispatchEvent(new PointerEvent(type, {bubbles: true})); })()")
         p.wait_probe("probe.switches() & 8")
         self.assertEqual(p.probe("cell_solid", 17, 15, 7), 1)
+        p.wait_probe("!probe.key_down(%d)" % ord("B"))  # and the key came back up
 
     def drag_and_watch_the_auto_orbit(self, press, move, release):
         p = self.program
@@ -269,14 +294,153 @@ class RunningProgramTest(unittest.TestCase):
                                            lambda x, y: p.touch("touchEnd", x, y))
 
     def test_screenshot_of_the_page(self):
-        # The README's picture: the sphere in the inflow's stream.
+        # The README's picture: the sphere in the inflow's stream, the canvas
+        # in the page with nothing over it.
         p = self.program
         p.key("b")
         p.key("x")
         p.wait_frames(150)
-        path = os.environ["TANKFLOW_SCREENSHOT_PNG"]
-        p.page.screenshot().save(path + ".tmp", format="PNG")
-        os.replace(path + ".tmp", path)
+        self.assertTrue(p.evaluate(STATUS + ".hidden"))
+        save_picture(p.page, "web.png")
+        picture = Image.open(os.path.join(os.environ["TANKFLOW_PICTURES"], "web.png"))
+        left, top, width, height = (round(v) for v in p.evaluate(
+            "(() => { const r = canvas.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"))
+        colours = picture.crop((left, top, left + width, top + height)).getcolors(width * height)
+        counts = {colour: count for count, colour in colours}
+        # The scene's background over much of the canvas, and the scene (the
+        # tank's edges, the floor, the tracers' many colours) over the rest.
+        self.assertGreater(counts.get((0x40, 0x40, 0x40), 0), width * height // 4)
+        self.assertGreater(len(counts), 200)
+        self.assertEqual(picture.getpixel((left - 2, top + height // 2)), (0x20, 0x20, 0x20))  # the page
+
+    def test_a_stop_or_a_lost_picture_shows_in_the_page_and_reload_starts_again(self):
+        p = self.program
+        stops = {
+            "abort": ("setTimeout(() => Module._tankflow_probe_abort())", "tankflow stopped: "),
+            "uncaught exception": ("setTimeout(() => { throw new Error('thrown in a task'); })",
+                                   "tankflow stopped: "),
+            "context lost": ("canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext()",
+                             "The picture was lost"),
+        }
+        for name, (stop, said) in stops.items():
+            with self.subTest(name):
+                self.assertTrue(p.evaluate(STATUS + ".hidden"))
+                p.evaluate(stop)
+                p.page.wait_for(STATUS + ".classList.contains('failure') && !%s.hidden" % STATUS, SECONDS)
+                english, japanese = p.evaluate(STATUS_TEXT)
+                self.assertTrue(english.startswith(said), english)
+                self.assertIn("Reload", english)
+                self.assertIn("再読み込み", japanese)
+                p.evaluate("window.beforeReload = true")
+                click(p.page, "#reload")
+                p.page.wait_for("window.beforeReload === undefined && document.readyState === 'complete'", SECONDS)
+                p = self.program = ProgramPage(p.page)
+                p.page.wait_for(STATUS + ".hidden", SECONDS)
+
+    def test_buttons_work_from_the_keyboard_and_a_press_on_the_canvas_selects_nothing(self):
+        p = self.program
+        # Tab reaches each button in turn.
+        seen = []
+        for _ in range(12):
+            p.page.key_event("keyDown", "Tab", "Tab", 9)
+            p.page.key_event("keyUp", "Tab", "Tab", 9)
+            seen.append(p.evaluate("document.activeElement.dataset.key || document.activeElement.id"))
+            if seen[-1] == "b":
+                break
+        self.assertEqual([key for key in seen if key in "zxcvb"], ["z", "x", "c", "v", "b"])
+        # Enter and Space press the focused button's key for as long as they
+        # are held, and the key comes back up.
+        for name, code, on in (("Enter", "Enter", True), (" ", "Space", False)):
+            with self.subTest(code):
+                key_code = 13 if code == "Enter" else 32
+                p.page.key_event("keyDown", code, name, key_code)
+                p.wait_probe("probe.key_down(%d)" % ord("B"))
+                p.wait_probe("(probe.switches() & 8) === %d" % (8 if on else 0))
+                p.wait_frames(3)
+                self.assertEqual(p.probe("key_down", ord("B")), 1)
+                p.page.key_event("keyUp", code, name, key_code)
+                p.wait_probe("!probe.key_down(%d)" % ord("B"))
+        # A press on the canvas starts a drag, not a text selection: its
+        # default is prevented. (Chromium starts no selection from a canvas
+        # even so; other browsers select the page's text as the drag leaves it.)
+        x, y = p.evaluate("(() => { const r = canvas.getBoundingClientRect();"
+                          " addEventListener('mousedown', event => window.pressPrevented = event.defaultPrevented);"
+                          " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        p.mouse("mousePressed", x, y, 1)
+        p.mouse("mouseReleased", x, y, 0)
+        self.assertIs(p.page.wait_for("window.pressPrevented !== undefined && [window.pressPrevented]")[0], True)
+
+
+class PageAroundTheProgramTest(unittest.TestCase):
+    """The page before the program runs: its download's progress, and the browsers
+    it cannot run in."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = StaticSite(os.environ["TANKFLOW_PROBE_SITE"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def test_loading_shows_its_progress_until_the_window_appears(self):
+        # Every state the status box takes, recorded as it changes, on a
+        # download slowed to take seconds.
+        record = """window.statesSeen = [];
+            addEventListener('DOMContentLoaded', () => {
+                const box = document.getElementById('status');
+                const note = () => statesSeen.push([box.hidden ? 'hidden' : box.querySelector('p').textContent,
+                    box.querySelector('progress').getAttribute('value')]);
+                new MutationObserver(note).observe(box, {subtree: true, childList: true, attributes: true,
+                                                         characterData: true});
+            });"""
+        wasm = os.path.getsize(os.path.join(os.environ["TANKFLOW_PROBE_SITE"], "tankflow.wasm"))
+        with Chromium() as browser:
+            page = browser.open("about:blank", before=record)
+            page.call("Network.enable")
+            page.call("Network.emulateNetworkConditions", offline=False, latency=0,
+                      downloadThroughput=wasm / 4, uploadThroughput=-1)
+            page.navigate(self.site.url + "index.html")
+            page.wait_for("document.getElementById('progress').value > 0.3", SECONDS)
+            save_picture(page, "web-loading.png")
+            page.wait_for(STATUS + ".hidden && getComputedStyle(canvas).visibility === 'visible'", SECONDS)
+            states = page.evaluate("statesSeen")
+        downloads = [(text, float(value)) for text, value in states if text.startswith("Downloading")]
+        self.assertGreater(len(downloads), 3, states)
+        for text, _ in downloads:
+            self.assertRegex(text, r"^Downloading tankflow: \d+\.\d of %.1f MB$" % (wasm / 1e6))
+        fractions = [value for _, value in downloads]
+        self.assertEqual(fractions, sorted(fractions))
+        self.assertEqual(fractions[-1], 1.0)
+        # Then compiling, without a value, until the window replaces it.
+        last = max(i for i, (text, _) in enumerate(states) if text.startswith("Downloading"))
+        after = states[last + 1:]
+        self.assertIn(["Compiling tankflow…", None], after)
+        self.assertEqual(states[-1][0], "hidden")
+
+    def test_a_browser_without_what_the_program_needs_is_told_what_to_do(self):
+        hide_simd = """{ const validate = WebAssembly.validate;
+            WebAssembly.validate = bytes => !new Uint8Array(bytes).includes(0xfd) && validate(bytes); }"""
+        cases = (
+            ("WebGL 2", ["--disable-webgl2"], None, "does not offer WebGL 2", "hardware acceleration"),
+            ("WebAssembly SIMD", [], hide_simd, "cannot run WebAssembly SIMD", "Update the browser"),
+        )
+        for missing, switches, before, said, advice in cases:
+            with self.subTest(missing), Chromium(switches=switches) as browser:
+                page = browser.open(self.site.url + "index.html", before=before)
+                page.wait_for(STATUS + ".classList.contains('failure')", SECONDS)
+                english, japanese = page.evaluate(STATUS_TEXT)
+                self.assertIn(said, english)
+                self.assertIn(advice, english)
+                self.assertIn("open the page in a current", english)
+                self.assertIn(missing, japanese)
+                # The program was never started: not fetched, no message box.
+                self.assertEqual(page.evaluate(
+                    "[typeof Module, performance.getEntriesByType('resource').map(e => e.name)"
+                    ".filter(n => /tankflow\\.(js|wasm)$/.test(n)).length,"
+                    " document.getElementById('message-box').open]"), ["undefined", 0, False])
+                if missing == "WebGL 2":
+                    save_picture(page, "web-no-webgl2.png")
 
 
 class DamagedOverlayTest(unittest.TestCase):
@@ -293,10 +457,7 @@ class DamagedOverlayTest(unittest.TestCase):
             # The window was never shown: start-up failed before it.
             self.assertEqual(page.evaluate("getComputedStyle(canvas).visibility"), "hidden")
             # Modal: the program waits in MessageBoxA until OK closes it.
-            x, y = page.evaluate("(() => { const r = document.getElementById('message-box-ok')"
-                                 ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-            for kind in ("mousePressed", "mouseReleased"):
-                page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+            click(page, "#message-box-ok")
             page.wait_for("!" + dialog + ".open", SECONDS)
 
 
