@@ -255,17 +255,20 @@ class RunningProgramTest(unittest.TestCase):
 
     def drag_and_watch_the_auto_orbit(self, press, move, release):
         p = self.program
-        left, top, css_width = p.evaluate(
-            "(() => { const r = canvas.getBoundingClientRect(); return [r.left, r.top, r.width]; })()")
-        press(left + 100, top + 100)
+        # From the picture's middle; in full screen the picture is letterboxed
+        # at 4:3 in the canvas's box.
+        x, y, css_width = p.evaluate("(() => { const r = canvas.getBoundingClientRect();"
+                                     " return [r.left + r.width / 2, r.top + r.height / 2,"
+                                     " Math.min(r.width, r.height * 4 / 3)]; })()")
+        press(x, y)
         p.wait_probe("probe.camera(3)")
         p.wait_frames(2)  # the auto-orbit stops once a dragging frame has run
         start_yaw = p.probe("camera", 1)
-        move(left + 200, top + 100)
+        move(x + 100, y)
         p.wait_frames(2)
-        release(left + 200, top + 100)
+        release(x + 100, y)
         p.wait_probe("!probe.camera(3)")
-        # 100 page pixels are 100 x 640 / (the canvas's width on the page) client
+        # 100 page pixels are 100 x 640 / (the picture's width on the page) client
         # pixels, each 0.01 radians of yaw (a pixel's rounding either way).
         released_yaw = p.probe("camera", 1)
         self.assertAlmostEqual(abs(released_yaw - start_yaw), 100 * CLIENT_WIDTH / css_width * 0.01, delta=0.02)
@@ -292,6 +295,30 @@ class RunningProgramTest(unittest.TestCase):
         self.drag_and_watch_the_auto_orbit(lambda x, y: p.touch("touchStart", x, y),
                                            lambda x, y: p.touch("touchMove", x, y),
                                            lambda x, y: p.touch("touchEnd", x, y))
+
+    def test_full_screen_keeps_drags_right_in_the_letterbox_and_escape_leaves_it(self):
+        # A wide screen: the 4:3 picture has bars at its sides.
+        p = self.program
+        p.page.call("Emulation.setDeviceMetricsOverride", width=1000, height=500, deviceScaleFactor=1, mobile=False)
+        click(p.page, "#fullscreen")
+        p.page.wait_for("document.fullscreenElement === canvas && canvas.getBoundingClientRect().width === 1000",
+                        SECONDS)
+        # A press on a bar is outside the window: no drag.
+        p.mouse("mousePressed", 40, 250, 1)
+        p.wait_frames(3)
+        self.assertEqual(p.probe("camera", 3), 0)
+        p.mouse("mouseReleased", 40, 250, 0)
+        for name, press, move, release in (
+                ("mouse", lambda x, y: p.mouse("mousePressed", x, y, 1), lambda x, y: p.mouse("mouseMoved", x, y, 1),
+                 lambda x, y: p.mouse("mouseReleased", x, y, 0)),
+                ("touch", lambda x, y: p.touch("touchStart", x, y), lambda x, y: p.touch("touchMove", x, y),
+                 lambda x, y: p.touch("touchEnd", x, y))):
+            with self.subTest(name):
+                self.drag_and_watch_the_auto_orbit(press, move, release)
+        save_picture(p.page, "web-fullscreen.png")
+        p.page.key_event("keyDown", "Escape", "Escape", 27)
+        p.page.key_event("keyUp", "Escape", "Escape", 27)
+        p.page.wait_for("document.fullscreenElement === null", SECONDS)
 
     def test_screenshot_of_the_page(self):
         # The README's picture: the sphere in the inflow's stream, the canvas
