@@ -2,7 +2,8 @@
 // before starting it, so that a visitor learns what is missing and what to do
 // rather than seeing a black canvas; it downloads tankflow.wasm itself to show
 // its progress; it says so when the program stops or the picture is lost; and
-// it gives the program's keys to buttons for touch screens and keyboards.
+// it gives the program's keys to buttons for touch screens and keyboards. A
+// service worker keeps the site for visits without a network.
 'use strict';
 
 const nextFrame = () => new Promise(resolve => requestAnimationFrame(resolve));
@@ -132,6 +133,11 @@ window.addEventListener('unhandledrejection', event => uncaught(event.reason));
 canvas.addEventListener('webglcontextlost', () =>
     fail('The picture was lost: the browser reset its graphics. Reload the page to start again.',
          'グラフィックスがリセットされ、画像が失われました。ページを再読み込みしてください。', true));
+
+// Offline after the first visit (sw.js): registered for the next visit, this
+// one goes on from the network.
+if ('serviceWorker' in navigator)
+    navigator.serviceWorker.register('sw.js').catch(error => console.warn('no offline copy:', error.message));
 
 start().catch(error => fail('tankflow could not be loaded: ' + error.message + '. Check the connection and ' +
                             'reload the page.',

@@ -45,12 +45,14 @@ class BrowserError(RuntimeError):
 
 
 class StaticSite:
-    """Serves a folder over HTTP on 127.0.0.1, on a port of its own, from a thread."""
+    """Serves a folder over HTTP on 127.0.0.1, on a port of its own (or the one given, to
+    serve the same site again after closing it), from a thread."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         handler = functools.partial(_QuietHandler, directory=os.fspath(folder))
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self._server.server_address[1]
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.port = self._server.server_address[1]
+        self.url = "http://127.0.0.1:%d/" % self.port
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
         self._thread.start()
 
@@ -258,13 +260,14 @@ class Page:
         return reply["result"].get("value")
 
     def wait_for(self, condition, seconds=20):
-        """Waits, checking at every frame and every 10 ms, until the expression is truthy, and
-        returns its value; fails after the given seconds, saying what the page showed."""
+        """Waits, checking every 10 ms, until the expression (awaited when it is a promise) is
+        truthy, and returns its value; fails after the given seconds, saying what the page
+        showed."""
         script = """new Promise((resolve, reject) => {
             const deadline = performance.now() + %d;
-            const check = () => {
+            const check = async () => {
                 let value;
-                try { value = (%s); } catch (error) { reject(error); return; }
+                try { value = await (%s); } catch (error) { reject(error); return; }
                 if (value) resolve(value);
                 else if (performance.now() > deadline) reject(new Error("timed out"));
                 else setTimeout(check, 10);

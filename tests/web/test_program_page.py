@@ -7,17 +7,24 @@ later, and a damaged overlay shows the program's message in the page's dialog.
 Around the program, the page shows its download's progress, says what the
 browser lacks (WebGL 2, WebAssembly SIMD) instead of starting it, says so when
 it stops or its picture is lost, keeps no key down once focus goes, and its
-buttons work from the keyboard.
+buttons work from the keyboard. After one visit it starts without a network,
+a new build replaces the kept one on the next visit, and Chromium finds it
+installable.
 
 The pages are test builds of the program (PageProbe.cpp), whose exports read
 the program's state between frames. The environment names their folders
 (TANKFLOW_PROBE_SITE, TANKFLOW_BROKEN_OVERLAY_SITE), the overlay image
-(TANKFLOW_OVERLAY_PNG) and the folder where the README's pictures go
-(TANKFLOW_PICTURES).
+(TANKFLOW_OVERLAY_PNG), the folder where the README's pictures go
+(TANKFLOW_PICTURES) and the script that writes a site's service worker
+(TANKFLOW_SERVICE_WORKER_SCRIPT).
 """
 
 import base64
 import os
+import re
+import shutil
+import subprocess
+import tempfile
 import unittest
 
 from PIL import Image
@@ -468,6 +475,67 @@ class PageAroundTheProgramTest(unittest.TestCase):
                     " document.getElementById('message-box').open]"), ["undefined", 0, False])
                 if missing == "WebGL 2":
                     save_picture(page, "web-no-webgl2.png")
+
+
+class OfflineTest(unittest.TestCase):
+    """The site kept by its service worker, on a copy of the page's folder served
+    and taken away again on one port."""
+
+    def test_after_one_visit_the_page_starts_offline_and_a_new_build_replaces_it(self):
+        with tempfile.TemporaryDirectory() as folder, Chromium() as browser:
+            site_folder = shutil.copytree(os.environ["TANKFLOW_PROBE_SITE"], os.path.join(folder, "site"))
+
+            def worker(name):
+                """A constant of the site's service worker, as its source writes it."""
+                with open(os.path.join(site_folder, "sw.js")) as file:
+                    return re.search(r"const %s = (.*);" % name, file.read()).group(1)
+
+            def cache_name():
+                return worker("CACHE").strip("'")
+
+            def kept_files():
+                return sorted(page.evaluate("caches.keys().then(names => Promise.all(names.map(name =>"
+                                            " caches.open(name).then(cache => cache.keys()).then(requests =>"
+                                            " requests.map(r => name + ' ' + new URL(r.url).pathname)))))"
+                                            ".then(lists => lists.flat())"))
+
+            first = cache_name()
+            site = StaticSite(site_folder)
+            try:
+                page = browser.open(site.url + "index.html")
+                ProgramPage(page)
+                page.wait_for("navigator.serviceWorker.controller !== null", SECONDS)
+                self.assertEqual(page.call("Page.getInstallabilityErrors")["installabilityErrors"], [])
+                page.wait_for("caches.has(%r)" % first, SECONDS)
+                # Exactly the site's files, the page under its folder's name too.
+                served = sorted(["/"] + ["/" + name for name in os.listdir(site_folder) if name != "sw.js"])
+                page.wait_for("caches.open(%r).then(cache => cache.keys()).then(r => r.length === %d)"
+                              % (first, len(served)), SECONDS)
+                self.assertEqual(kept_files(), [first + " " + path for path in served])
+            finally:
+                site.close()
+            # No server: the page and the program from the kept files.
+            page.navigate(site.url + "index.html")
+            ProgramPage(page).page.wait_for(STATUS + ".hidden", SECONDS)
+
+            # A later build changes one file and so the worker's cache name.
+            with open(os.path.join(site_folder, "page.css"), "a") as file:
+                file.write("/* a later build */\n")
+            files = [name for name in worker("FILES").strip("[]").replace("'", "").split(", ") if name != "./"]
+            subprocess.run(["cmake", "-DSITE=" + site_folder, "-DFILES=" + ";".join(files), "-P",
+                            os.environ["TANKFLOW_SERVICE_WORKER_SCRIPT"]], check=True)
+            second = cache_name()
+            self.assertNotEqual(second, first)
+            # The next visit with the network installs it in place of the old.
+            site = StaticSite(site_folder, port=site.port)
+            try:
+                page.navigate(site.url + "index.html")
+                page.wait_for("caches.keys().then(names => names.join() === %r)" % second, SECONDS)
+            finally:
+                site.close()
+            page.navigate(site.url + "index.html")
+            ProgramPage(page).page.wait_for(STATUS + ".hidden", SECONDS)
+            self.assertTrue(page.evaluate("fetch('page.css').then(r => r.text())").endswith("/* a later build */\n"))
 
 
 class DamagedOverlayTest(unittest.TestCase):
