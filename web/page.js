@@ -113,11 +113,22 @@ async function start() {
     document.body.appendChild(script);
 }
 
-// The window layer says when the program's window shows and hides.
+// The window layer says when the program's window shows and hides. Once it
+// shows, the service worker (sw.js) is registered, to keep the site for the
+// next visit: not sooner, or the first visit would download the module twice
+// at once, the worker's copy competing with the page's.
 canvas.addEventListener('windowshown', () => {
     if (!statusBox.classList.contains('failure'))
         statusBox.hidden = true;
+    if ('serviceWorker' in navigator)
+        navigator.serviceWorker.register('sw.js').catch(error => console.warn('no offline copy:', error.message));
 });
+
+// The program returns only when it could not start; its message box has said
+// why.
+canvas.addEventListener('programended', () =>
+    fail('tankflow has ended. Reload the page to start it again.',
+         'tankflow は終了しました。ページを再読み込みしてください。', true));
 
 // Anything thrown and not caught stops the program (its loop runs in the
 // browser's tasks): say so rather than leave a still picture.
@@ -133,11 +144,6 @@ window.addEventListener('unhandledrejection', event => uncaught(event.reason));
 canvas.addEventListener('webglcontextlost', () =>
     fail('The picture was lost: the browser reset its graphics. Reload the page to start again.',
          'グラフィックスがリセットされ、画像が失われました。ページを再読み込みしてください。', true));
-
-// Offline after the first visit (sw.js): registered for the next visit, this
-// one goes on from the network.
-if ('serviceWorker' in navigator)
-    navigator.serviceWorker.register('sw.js').catch(error => console.warn('no offline copy:', error.message));
 
 start().catch(error => fail('tankflow could not be loaded: ' + error.message + '. Check the connection and ' +
                             'reload the page.',

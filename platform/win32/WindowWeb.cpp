@@ -57,12 +57,26 @@ EM_JS(int, CanvasPixelY, (double clientY), {
 // pointer cancelled on the canvas (the browser took the touch for itself).
 EM_JS(void, ListenForInputLoss, (), {
     const release = () => Module['_ReleaseHeldInput']();
-    window.addEventListener('blur', release);
-    document.addEventListener('visibilitychange', () => {
+    const hidden = () => {
         if (document.visibilityState === 'hidden')
             release();
-    });
+    };
+    window.addEventListener('blur', release);
+    document.addEventListener('visibilitychange', hidden);
     document.getElementById('canvas').addEventListener('pointercancel', release);
+    Module['inputLossListeners'] = {release, hidden};
+});
+
+// Gives the page's input back to the page once the program has ended, and
+// tells the page (programended on the canvas).
+EM_JS(void, StopListening, (), {
+    const listeners = Module['inputLossListeners'];
+    if (listeners) {
+        window.removeEventListener('blur', listeners.release);
+        document.removeEventListener('visibilitychange', listeners.hidden);
+        document.getElementById('canvas').removeEventListener('pointercancel', listeners.release);
+    }
+    document.getElementById('canvas').dispatchEvent(new Event('programended'));
 });
 
 // The title, Shift-JIS bytes decoded by the browser, as the document's title and
@@ -248,6 +262,15 @@ bool StartHostVideo()
 
 void StopHostVideo()
 {
+    // WinMain has returned, but the page stays: a window it left (after a
+    // failed start) must no longer take the page's keys into a queue that
+    // nobody reads.
+    emscripten_html5_remove_all_event_listeners();
+    StopListening();
+    page.callbacksSet = false;
+    page.keysDown = {};
+    page.buttonDown = false;
+    page.touch = -1;
 }
 
 bool HostScreenSize(int* width, int* height)

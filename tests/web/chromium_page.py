@@ -135,8 +135,10 @@ class Chromium:
         self._log.seek(0)
         return self._log.read().decode(errors="replace")
 
-    def call(self, method, session=None, **params):
-        """Sends one DevTools command and returns its result; events that arrive meanwhile are kept."""
+    def call(self, method, session=None, seconds=CALL_SECONDS, **params):
+        """Sends one DevTools command and returns its result, waiting for it up to the given
+        seconds; events that arrive meanwhile are kept."""
+        self._socket.settimeout(seconds)
         self._next_id += 1
         message = {"id": self._next_id, "method": method, "params": params}
         if session:
@@ -239,8 +241,8 @@ class Page:
         self._browser = browser
         self._session = session
 
-    def call(self, method, **params):
-        return self._browser.call(method, self._session, **params)
+    def call(self, method, seconds=CALL_SECONDS, **params):
+        return self._browser.call(method, self._session, seconds, **params)
 
     def navigate(self, url, seconds=START_SECONDS):
         reply = self.call("Page.navigate", url=url)
@@ -248,9 +250,10 @@ class Page:
             raise BrowserError("%s: %s" % (url, reply["errorText"]))
         self.wait_for("document.readyState === 'complete'", seconds)
 
-    def evaluate(self, expression):
-        """The value of a JavaScript expression (awaited when it is a promise), as JSON gives it."""
-        reply = self.call("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)
+    def evaluate(self, expression, seconds=CALL_SECONDS):
+        """The value of a JavaScript expression (awaited when it is a promise, up to the given
+        seconds), as JSON gives it."""
+        reply = self.call("Runtime.evaluate", seconds, expression=expression, awaitPromise=True, returnByValue=True)
         if "exceptionDetails" in reply:
             details = reply["exceptionDetails"]
             text = details.get("exception", {}).get("description") or details.get("text")
@@ -275,7 +278,7 @@ class Page:
             check();
         })""" % (seconds * 1000, condition)
         try:
-            return self.evaluate(script)
+            return self.evaluate(script, seconds + CALL_SECONDS)
         except BrowserError as error:
             raise BrowserError("waited %g s for %s: %s\nconsole: %s" % (
                 seconds, condition, getattr(error, "thrown", error), self.console())) from None

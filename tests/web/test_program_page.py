@@ -48,6 +48,13 @@ def click(page, selector):
         page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", buttons=1, clickCount=1)
 
 
+def key_taken(page, letter, ctrl=False):
+    """Whether a press of the letter key is taken from the browser (its default prevented)."""
+    return page.evaluate("(() => { const e = new KeyboardEvent('keydown', {key: '%s', code: 'Key%s', ctrlKey: %s,"
+                         " cancelable: true}); window.dispatchEvent(e); return e.defaultPrevented; })()"
+                         % (letter, letter.upper(), "true" if ctrl else "false"))
+
+
 def save_picture(page, name):
     """A screenshot of the page for the README, under TANKFLOW_PICTURES."""
     path = os.path.join(os.environ["TANKFLOW_PICTURES"], name)
@@ -147,6 +154,8 @@ class RunningProgramTest(unittest.TestCase):
         self.assertEqual(p.evaluate("[canvas.width, canvas.height, getComputedStyle(canvas).visibility]"),
                          [CLIENT_WIDTH, CLIENT_HEIGHT, "visible"])
         self.assertFalse(p.evaluate("document.getElementById('message-box').open"))
+        # The device draws into framebuffers of its own: the canvas has no depth buffer.
+        self.assertEqual(p.evaluate("canvas.getContext('webgl2').getContextAttributes().depth"), False)
         # The canvas keeps the client area's aspect at whatever size it is shown.
         width, height = p.evaluate("[canvas.clientWidth, canvas.clientHeight]")
         self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
@@ -245,9 +254,7 @@ class RunningProgramTest(unittest.TestCase):
                 self.assertEqual(p.probe("switches") & 2, walls)
         # Shortcuts stay the browser's: a press with Ctrl is not taken from it,
         # a plain letter is.
-        taken = "(() => { const e = new KeyboardEvent('keydown', {key: 'r', code: 'KeyR', ctrlKey: %s," \
-                " cancelable: true}); window.dispatchEvent(e); return e.defaultPrevented; })()"
-        self.assertEqual([p.evaluate(taken % ctrl) for ctrl in ("true", "false")], [False, True])
+        self.assertEqual([key_taken(p.page, "r", ctrl) for ctrl in (True, False)], [False, True])
 
     def test_buttons_press_the_keys(self):
         p = self.program
@@ -418,16 +425,19 @@ class PageAroundTheProgramTest(unittest.TestCase):
         cls.site.close()
 
     def test_loading_shows_its_progress_until_the_window_appears(self):
-        # Every state the status box takes, recorded as it changes, on a
-        # download slowed to take seconds.
+        # Every state the status box takes, recorded as it changes from the
+        # document's start, on a download slowed to take seconds.
         record = """window.statesSeen = [];
-            addEventListener('DOMContentLoaded', () => {
+            new MutationObserver(() => {
                 const box = document.getElementById('status');
-                const note = () => statesSeen.push([box.hidden ? 'hidden' : box.querySelector('p').textContent,
-                    box.querySelector('progress').getAttribute('value')]);
-                new MutationObserver(note).observe(box, {subtree: true, childList: true, attributes: true,
-                                                         characterData: true});
-            });"""
+                const progress = box && box.querySelector('progress');
+                if (!progress)
+                    return;
+                const state = [box.hidden ? 'hidden' : box.querySelector('p').textContent,
+                               progress.getAttribute('value')];
+                if (JSON.stringify(state) !== JSON.stringify(statesSeen[statesSeen.length - 1]))
+                    statesSeen.push(state);
+            }).observe(document, {subtree: true, childList: true, attributes: true, characterData: true});"""
         wasm = os.path.getsize(os.path.join(os.environ["TANKFLOW_PROBE_SITE"], "tankflow.wasm"))
         with Chromium() as browser:
             page = browser.open("about:blank", before=record)
@@ -435,7 +445,7 @@ class PageAroundTheProgramTest(unittest.TestCase):
             page.call("Network.emulateNetworkConditions", offline=False, latency=0,
                       downloadThroughput=wasm / 4, uploadThroughput=-1)
             page.navigate(self.site.url + "index.html")
-            page.wait_for("document.getElementById('progress').value > 0.3", SECONDS)
+            page.wait_for("document.getElementById('progress').getAttribute('value') > 0.3", SECONDS)
             save_picture(page, "web-loading.png")
             page.wait_for(STATUS + ".hidden && getComputedStyle(canvas).visibility === 'visible'", SECONDS)
             states = page.evaluate("statesSeen")
@@ -554,6 +564,11 @@ class DamagedOverlayTest(unittest.TestCase):
             # Modal: the program waits in MessageBoxA until OK closes it.
             click(page, "#message-box-ok")
             page.wait_for("!" + dialog + ".open", SECONDS)
+            # Then the program has ended: the page says so, and its keys are
+            # the page's again.
+            page.wait_for(STATUS + ".classList.contains('failure')", SECONDS)
+            self.assertTrue(page.evaluate(STATUS_TEXT)[0].startswith("tankflow has ended."))
+            self.assertFalse(key_taken(page, "z"))
 
 
 if __name__ == "__main__":
