@@ -97,6 +97,9 @@ async function start() {
     const missing = missingFeature();
     if (missing !== null) {
         fail(missing[0], missing[1], false);
+        // Nothing to press: the program will not run here.
+        for (const id of ['keys', 'buttons'])
+            document.getElementById(id).hidden = true;
         return;
     }
     const binary = await download();

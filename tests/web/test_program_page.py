@@ -478,11 +478,13 @@ class PageAroundTheProgramTest(unittest.TestCase):
                 self.assertIn(advice, english)
                 self.assertIn("open the page in a current", english)
                 self.assertIn(missing, japanese)
-                # The program was never started: not fetched, no message box.
+                # The program was never started (not fetched, no message box),
+                # and the page offers no keys for it.
                 self.assertEqual(page.evaluate(
                     "[typeof Module, performance.getEntriesByType('resource').map(e => e.name)"
                     ".filter(n => /tankflow\\.(js|wasm)$/.test(n)).length,"
-                    " document.getElementById('message-box').open]"), ["undefined", 0, False])
+                    " document.getElementById('message-box').open, document.getElementById('buttons').hidden]"),
+                    ["undefined", 0, False, True])
                 if missing == "WebGL 2":
                     save_picture(page, "web-no-webgl2.png")
 
