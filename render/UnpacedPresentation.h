@@ -1,7 +1,8 @@
 // For tools that run the program's frames as fast as they can be drawn (the
 // capture tool, the frame benchmark, the program's in-process tests): the d3d9
 // module's presentation without the wait for the retrace, through the module's
-// own entry point for it. The program never calls this.
+// own entry point for it. The program never calls this, nor links it: the
+// library tankflow_unpaced_presentation is for those tools and tests.
 #pragma once
 
 #include "Render.h"

@@ -634,25 +634,8 @@ HRESULT GLDevice9::DrawIndexedPrimitives(D3DPRIMITIVETYPE PrimitiveType, UINT Mi
 bool GLDevice9::DrawStreamedIndices(GLenum mode, const unsigned char* indices, std::uint64_t indexCount,
                                     GLint baseVertex)
 {
-    std::size_t offset = 0;
-#ifdef __EMSCRIPTEN__
-    // WebGL 2 has no base vertex: the indices are moved onto the streamed
-    // vertices here, widened because the sum may pass 65 535 (indexed draws are
-    // a few small ones a frame).
-    rebasedIndices.resize(indexCount);  // keeps its storage: frames allocate nothing once warm
-    for (std::uint64_t i = 0; i < indexCount; ++i) {
-        WORD index = 0;
-        std::memcpy(&index, indices + 2 * i, sizeof index);
-        rebasedIndices[i] = static_cast<GLuint>(index + baseVertex);
-    }
-    if (!indexStream->Upload(rebasedIndices.data(), indexCount * sizeof(GLuint), sizeof(GLuint), &offset))
-        return false;
-    glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
-#else
-    if (!indexStream->Upload(indices, indexCount * sizeof(WORD), sizeof(WORD), &offset))
-        return false;
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(offset), baseVertex);
-#endif
-    return true;
+    return DrawIndicesFromBaseGL(mode, indices, indexCount, baseVertex,
+                                 [this](const void* data, std::size_t size, std::size_t alignment, std::size_t* offset) {
+                                     return indexStream->Upload(data, size, alignment, offset);
+                                 });
 }

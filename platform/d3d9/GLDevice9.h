@@ -154,7 +154,6 @@ private:
     GLuint vertexArray = 0;
     std::unique_ptr<GLStreamBuffer> vertexStream;
     std::unique_ptr<GLStreamBuffer> indexStream;
-    std::vector<GLuint> rebasedIndices;  // WebGL 2's indices with the base vertex added (DrawStreamedIndices)
     const GLVertexDeclaration9* attributesDeclaration = nullptr;  // what the attributes point at
     UINT attributesStride = 0;
     unsigned attributesInputs = 0;  // the program's active inputs as the attributes were pointed

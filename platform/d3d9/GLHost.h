@@ -5,9 +5,10 @@
 //   window of the context's own keeps it current once the application's window
 //   is gone; presenting swaps, paced to the display (PresentPacer.h).
 // - GLHostWeb.cpp, the browser: Emscripten's html5.h, a WebGL 2 context on the
-//   window's canvas without antialiasing or alpha, with a depth buffer; the
-//   canvas outlives the device, so no fallback window; presenting yields to the
-//   browser, which paces frames with requestAnimationFrame (no swap interval).
+//   window's canvas without antialiasing, alpha or depth (the device draws
+//   into framebuffers of its own); the canvas outlives the device, so no
+//   fallback window; presenting yields to the browser, which paces frames with
+//   requestAnimationFrame (no swap interval), even when it fails.
 #pragma once
 
 #include "d3d9.h"
@@ -41,7 +42,8 @@ public:
     bool MakeCurrent();
 
     // Current on the window with its default framebuffer's size, to draw the
-    // frame into; false once the window is gone.
+    // frame into; false once the window is gone (after the host's pacing where
+    // presenting is the program's only yield: the browser).
     bool BeginPresent(int* drawableWidth, int* drawableHeight);
     // Shows the frame and lets the host pace the program; unpaced as
     // Direct3DPresentUnpaced9 last set it.

@@ -1,13 +1,13 @@
 // The device's host on the desktop: SDL2 video and OpenGL 3.3 core contexts.
 #include "GLApi.h"
 #include "GLHost.h"
+#include "HostText.h"
 #include "HeapSettings.h"
 #include "PresentPacer.h"
 #include "Win32Sdl.h"
 
 #include <SDL.h>
 
-#include <cstring>
 #include <new>
 #include <optional>
 #include <thread>
@@ -38,14 +38,6 @@ bool MakeGLCurrent(SDL_Window* window, SDL_GLContext context)
     if (SDL_GL_GetCurrentContext() == context && SDL_GL_GetCurrentWindow() == window)
         return true;
     return SDL_GL_MakeCurrent(window, context) == 0;
-}
-
-template <std::size_t Size>
-void CopyText(char (&destination)[Size], const char* text)
-{
-    const std::size_t length = text != nullptr ? strnlen(text, Size - 1) : 0;
-    std::memcpy(destination, text, length);
-    destination[length] = '\0';
 }
 
 const char* GLString(GLenum name)

@@ -6,12 +6,12 @@
 // as it does on the desktop while the browser shows each frame and paces them.
 #include "GLApi.h"
 #include "GLHost.h"
+#include "HostText.h"
 #include "Win32Web.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstring>
 #include <new>
 
 extern "C" IDirect3D9* Direct3DCreate9(UINT SDKVersion);
@@ -37,7 +37,7 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CanvasContext()
         attributes.majorVersion = 2;
         attributes.minorVersion = 0;
         attributes.alpha = EM_FALSE;      // the back buffer's alpha is not the page's
-        attributes.depth = EM_TRUE;
+        attributes.depth = EM_FALSE;      // the device draws into framebuffers of its own
         attributes.stencil = EM_FALSE;
         attributes.antialias = EM_FALSE;  // the back buffer is a renderbuffer of its own
         const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE made = emscripten_webgl_create_context(CanvasSelector, &attributes);
@@ -53,14 +53,6 @@ bool MakeCanvasContextCurrent()
         return false;
     return emscripten_webgl_get_current_context() == context ||
            emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS;
-}
-
-template <std::size_t Size>
-void CopyText(char (&destination)[Size], const char* text)
-{
-    const std::size_t length = text != nullptr ? strnlen(text, Size - 1) : 0;
-    std::memcpy(destination, text, length);
-    destination[length] = '\0';
 }
 
 // Waits for the browser's next animation frame; the browser shows the canvas
@@ -91,8 +83,7 @@ bool ProbeGLHost(D3DADAPTER_IDENTIFIER9* identity, int* maxTextureSize)
     CopyText(identity->Description, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     CopyText(identity->DeviceName, "WebGL 2");
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, maxTextureSize);
-    if (previous != 0)
-        emscripten_webgl_make_context_current(previous);
+    emscripten_webgl_make_context_current(previous);  // none, when none was
     return true;
 }
 
@@ -127,7 +118,12 @@ bool GLHostContext::MakeCurrent()
 
 bool GLHostContext::BeginPresent(int* drawableWidth, int* drawableHeight)
 {
-    return GLWindowSize(window, drawableWidth, drawableHeight) && MakeCanvasContextCurrent();
+    if (GLWindowSize(window, drawableWidth, drawableHeight) && MakeCanvasContextCurrent())
+        return true;
+    // Present is the program loop's only yield to the browser: a present that
+    // fails still waits for the frame, or the loop would hold the tab.
+    WaitForAnimationFrame();
+    return false;
 }
 
 void GLHostContext::EndPresent(bool unpaced)

@@ -1,22 +1,31 @@
 // What the page tests read of the running program, linked only into the test
-// build of the page: the keyboard features' switches and the grid cells they
-// paint, the flow's speed, the camera, GL's error flag and the back buffer. Each
-// is called from the page's JavaScript between frames, while the program waits
-// at Present for the browser.
+// build of the page: the key state, the keyboard features' switches and the
+// grid cells they paint, the flow's speed, the camera, GL's error flag and the
+// back buffer; and a way to abort it. Each is called from the page's
+// JavaScript between frames, while the program waits at Present for the
+// browser.
 #include "KeyboardFeatures.h"
 #include "OrbitCamera.h"
 #include "Render.h"
 #include "Simulation.h"
+#include "Win32.h"
 
 #include <GLES3/gl3.h>
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 extern "C" {
+
+// Whether the program reads the virtual key as held (GetKeyState).
+EMSCRIPTEN_KEEPALIVE int tankflow_probe_key_down(int virtualKey)
+{
+    return GetKeyState(virtualKey) < 0 ? 1 : 0;
+}
 
 // Bit 0 inflow, bit 1 horizontal wall, bit 2 vertical wall, bit 3 sphere.
 EMSCRIPTEN_KEEPALIVE int tankflow_probe_switches()
@@ -81,6 +90,12 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* tankflow_probe_back_buffer()
     }
     surface->Release();
     return result;
+}
+
+// Stops the program as a failed assertion or a corrupt heap would.
+EMSCRIPTEN_KEEPALIVE void tankflow_probe_abort()
+{
+    std::abort();
 }
 
 }  // extern "C"

@@ -7,7 +7,9 @@ what it waits for holds; nothing sleeps a fixed time.
     with StaticSite(folder) as site, Chromium() as browser:
         page = browser.open(site.url + "index.html")
         page.wait_for("window.ready === true")
-        page.press_key("KeyZ")
+        page.key_event("keyDown", "KeyZ")
+        page.wait_for("window.seenZ === true")
+        page.key_event("keyUp", "KeyZ")
 
 Renderers: Chromium's default for WebGL here is ANGLE on SwiftShader (software,
 in the GPU process); renderer="gl-egl" puts ANGLE on the system's OpenGL (Mesa
@@ -43,12 +45,14 @@ class BrowserError(RuntimeError):
 
 
 class StaticSite:
-    """Serves a folder over HTTP on 127.0.0.1, on a port of its own, from a thread."""
+    """Serves a folder over HTTP on 127.0.0.1, on a port of its own (or the one given, to
+    serve the same site again after closing it), from a thread."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         handler = functools.partial(_QuietHandler, directory=os.fspath(folder))
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self._server.server_address[1]
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.port = self._server.server_address[1]
+        self.url = "http://127.0.0.1:%d/" % self.port
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
         self._thread.start()
 
@@ -72,7 +76,7 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Chromium:
     """A headless Chromium with its own profile and process group."""
 
-    def __init__(self, renderer="swiftshader", window=(1024, 768)):
+    def __init__(self, renderer="swiftshader", window=(1024, 768), switches=()):
         self._profile = tempfile.mkdtemp(prefix="tankflow-chromium-")
         arguments = [
             CHROMIUM, "--headless=new", "--remote-debugging-port=0", "--user-data-dir=" + self._profile,
@@ -89,6 +93,7 @@ class Chromium:
             arguments += ["--use-angle=gl-egl", "--ignore-gpu-blocklist"]
         else:
             raise ValueError("renderer is swiftshader or gl-egl, not %r" % renderer)
+        arguments += list(switches)
         if os.geteuid() == 0:
             arguments.append("--no-sandbox")  # Chromium refuses to run as root with it
         self._log = tempfile.TemporaryFile()
@@ -130,8 +135,10 @@ class Chromium:
         self._log.seek(0)
         return self._log.read().decode(errors="replace")
 
-    def call(self, method, session=None, **params):
-        """Sends one DevTools command and returns its result; events that arrive meanwhile are kept."""
+    def call(self, method, session=None, seconds=CALL_SECONDS, **params):
+        """Sends one DevTools command and returns its result, waiting for it up to the given
+        seconds; events that arrive meanwhile are kept."""
+        self._socket.settimeout(seconds)
         self._next_id += 1
         message = {"id": self._next_id, "method": method, "params": params}
         if session:
@@ -152,8 +159,9 @@ class Chromium:
         self._events = [e for e in self._events if e not in taken]
         return [e["params"] for e in taken]
 
-    def open(self, url, width=800, height=600):
-        """A new tab showing url, its viewport width x height CSS pixels, loaded."""
+    def open(self, url, width=800, height=600, before=None):
+        """A new tab showing url, its viewport width x height CSS pixels, loaded; before is
+        JavaScript that runs in each of its documents ahead of the page's own."""
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         page = Page(self, session)
@@ -161,6 +169,8 @@ class Chromium:
             self.call(domain + ".enable", session)
         self.call("Emulation.setDeviceMetricsOverride", session, width=width, height=height,
                   deviceScaleFactor=1, mobile=False)
+        if before:
+            self.call("Page.addScriptToEvaluateOnNewDocument", session, source=before)
         page.navigate(url)
         return page
 
@@ -231,8 +241,8 @@ class Page:
         self._browser = browser
         self._session = session
 
-    def call(self, method, **params):
-        return self._browser.call(method, self._session, **params)
+    def call(self, method, seconds=CALL_SECONDS, **params):
+        return self._browser.call(method, self._session, seconds, **params)
 
     def navigate(self, url, seconds=START_SECONDS):
         reply = self.call("Page.navigate", url=url)
@@ -240,9 +250,10 @@ class Page:
             raise BrowserError("%s: %s" % (url, reply["errorText"]))
         self.wait_for("document.readyState === 'complete'", seconds)
 
-    def evaluate(self, expression):
-        """The value of a JavaScript expression (awaited when it is a promise), as JSON gives it."""
-        reply = self.call("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)
+    def evaluate(self, expression, seconds=CALL_SECONDS):
+        """The value of a JavaScript expression (awaited when it is a promise, up to the given
+        seconds), as JSON gives it."""
+        reply = self.call("Runtime.evaluate", seconds, expression=expression, awaitPromise=True, returnByValue=True)
         if "exceptionDetails" in reply:
             details = reply["exceptionDetails"]
             text = details.get("exception", {}).get("description") or details.get("text")
@@ -252,13 +263,14 @@ class Page:
         return reply["result"].get("value")
 
     def wait_for(self, condition, seconds=20):
-        """Waits, checking at every frame and every 10 ms, until the expression is truthy, and
-        returns its value; fails after the given seconds, saying what the page showed."""
+        """Waits, checking every 10 ms, until the expression (awaited when it is a promise) is
+        truthy, and returns its value; fails after the given seconds, saying what the page
+        showed."""
         script = """new Promise((resolve, reject) => {
             const deadline = performance.now() + %d;
-            const check = () => {
+            const check = async () => {
                 let value;
-                try { value = (%s); } catch (error) { reject(error); return; }
+                try { value = await (%s); } catch (error) { reject(error); return; }
                 if (value) resolve(value);
                 else if (performance.now() > deadline) reject(new Error("timed out"));
                 else setTimeout(check, 10);
@@ -266,7 +278,7 @@ class Page:
             check();
         })""" % (seconds * 1000, condition)
         try:
-            return self.evaluate(script)
+            return self.evaluate(script, seconds + CALL_SECONDS)
         except BrowserError as error:
             raise BrowserError("waited %g s for %s: %s\nconsole: %s" % (
                 seconds, condition, getattr(error, "thrown", error), self.console())) from None
@@ -284,16 +296,24 @@ class Page:
             lines.append(event["entry"]["level"] + ": " + event["entry"]["text"])
         return lines
 
-    def press_key(self, code, key=None, key_code=None):
-        """A key down and up, as a keyboard sends it: code is the DOM code ("KeyZ"); key and
-        the Windows key code default to what a US layout gives for a letter key."""
+    def key_event(self, kind, code, key=None, key_code=None, modifiers=0):
+        """One key event ("keyDown" or "keyUp") as a keyboard sends it: code is the DOM code
+        ("KeyZ"); key and the Windows key code default to what a US layout gives for a letter
+        key; modifiers is DevTools' mask (1 Alt, 2 Ctrl, 4 Meta, 8 Shift)."""
         if key is None and code.startswith("Key"):
             key = code[3:].lower()
         if key_code is None and code.startswith("Key"):
             key_code = ord(code[3:])
-        common = dict(code=code, key=key, windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
-        self.call("Input.dispatchKeyEvent", type="keyDown", text=key, **common)
-        self.call("Input.dispatchKeyEvent", type="keyUp", **common)
+        text = dict(text=key) if kind == "keyDown" and len(key) == 1 and not modifiers else {}
+        self.call("Input.dispatchKeyEvent", type=kind, code=code, key=key, windowsVirtualKeyCode=key_code,
+                  nativeVirtualKeyCode=key_code, modifiers=modifiers, **text)
+
+    def press_key(self, code, key=None, key_code=None):
+        """A key down and up back to back, both delivered before the page's next frame: a page
+        that reads its keys once a frame (the program does) never sees this press; hold the
+        key across frames with key_event instead."""
+        self.key_event("keyDown", code, key, key_code)
+        self.key_event("keyUp", code, key, key_code)
 
     def drag(self, start, end, steps=10):
         """A left-button drag from start to end (CSS pixels of the viewport), in even steps."""

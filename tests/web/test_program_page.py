@@ -4,16 +4,27 @@ colours and the overlay's texels exactly as natively, the keys (from the
 keyboard and from the page's buttons) switch the flow's features, a mouse or
 one-finger drag turns the view and the view turns by itself again 180 frames
 later, and a damaged overlay shows the program's message in the page's dialog.
+Around the program, the page shows its download's progress, says what the
+browser lacks (WebGL 2, WebAssembly SIMD) instead of starting it, says so when
+it stops or its picture is lost, keeps no key down once focus goes, and its
+buttons work from the keyboard. After one visit it starts without a network,
+a new build replaces the kept one on the next visit, and Chromium finds it
+installable.
 
 The pages are test builds of the program (PageProbe.cpp), whose exports read
 the program's state between frames. The environment names their folders
 (TANKFLOW_PROBE_SITE, TANKFLOW_BROKEN_OVERLAY_SITE), the overlay image
-(TANKFLOW_OVERLAY_PNG) and where the README's screenshot goes
-(TANKFLOW_SCREENSHOT_PNG).
+(TANKFLOW_OVERLAY_PNG), the folder where the README's pictures go
+(TANKFLOW_PICTURES) and the script that writes a site's service worker
+(TANKFLOW_SERVICE_WORKER_SCRIPT).
 """
 
 import base64
 import os
+import re
+import shutil
+import subprocess
+import tempfile
 import unittest
 
 from PIL import Image
@@ -23,6 +34,33 @@ from chromium_page import Chromium, StaticSite
 SECONDS = 60  # for anything to happen on a loaded machine
 CLIENT_WIDTH, CLIENT_HEIGHT = 640, 480
 OVERLAY_LEFT, OVERLAY_TOP = 192, 352  # where the overlay's 448 x 128 texels land, as natively
+
+STATUS = "document.getElementById('status')"
+STATUS_TEXT = "[%s.textContent, %s.textContent]" % tuple(
+    "document.getElementById('%s')" % name for name in ("status-text", "status-text-ja"))
+
+
+def click(page, selector):
+    """A left click in the middle of the page's element."""
+    x, y = page.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                         " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % repr(selector))
+    for kind in ("mousePressed", "mouseReleased"):
+        page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", buttons=1, clickCount=1)
+
+
+def key_taken(page, letter, ctrl=False):
+    """Whether a press of the letter key is taken from the browser (its default prevented)."""
+    return page.evaluate("(() => { const e = new KeyboardEvent('keydown', {key: '%s', code: 'Key%s', ctrlKey: %s,"
+                         " cancelable: true}); window.dispatchEvent(e); return e.defaultPrevented; })()"
+                         % (letter, letter.upper(), "true" if ctrl else "false"))
+
+
+def save_picture(page, name):
+    """A screenshot of the page for the README, under TANKFLOW_PICTURES."""
+    path = os.path.join(os.environ["TANKFLOW_PICTURES"], name)
+    page.screenshot().save(path + ".tmp", format="PNG")
+    os.replace(path + ".tmp", path)
+
 
 # The program's frames: each Present waits for one animation frame, so counting
 # the calls counts frames (the page's own script asks for frames only while a
@@ -65,14 +103,16 @@ class ProgramPage:
         """Waits until a JavaScript condition on `probe(...)` (Module's probe exports) holds."""
         return self.page.wait_for(condition.replace("probe.", "Module._tankflow_probe_"), SECONDS)
 
-    def key(self, letter):
-        """A letter key down and up, held for two frames each way: the program reads
-        its keys once a frame."""
-        code = "Key" + letter.upper()
-        for kind in ("keyDown", "keyUp"):
-            self.page.call("Input.dispatchKeyEvent", type=kind, code=code, key=letter,
-                           windowsVirtualKeyCode=ord(letter.upper()), text=letter if kind == "keyDown" else "")
+    def key(self, letter, kind=None, modifiers=0):
+        """A letter key down and up (or only the kind given), each held for two frames:
+        the program reads its keys once a frame."""
+        for kind in (kind,) if kind else ("keyDown", "keyUp"):
+            self.page.key_event(kind, "Key" + letter.upper(), modifiers=modifiers)
             self.wait_frames(2)
+
+    def ctrl(self, kind):
+        self.page.key_event(kind, "ControlLeft", "Control", 17, modifiers=2 if kind == "keyDown" else 0)
+        self.wait_frames(2)
 
     def mouse(self, kind, x, y, buttons):
         self.page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", buttons=buttons,
@@ -119,6 +159,8 @@ class RunningProgramTest(unittest.TestCase):
         self.assertEqual(p.evaluate("[canvas.width, canvas.height, getComputedStyle(canvas).visibility]"),
                          [CLIENT_WIDTH, CLIENT_HEIGHT, "visible"])
         self.assertFalse(p.evaluate("document.getElementById('message-box').open"))
+        # The device draws into framebuffers of its own: the canvas has no depth buffer.
+        self.assertEqual(p.evaluate("canvas.getContext('webgl2').getContextAttributes().depth"), False)
         # The canvas keeps the client area's aspect at whatever size it is shown.
         width, height = p.evaluate("[canvas.clientWidth, canvas.clientHeight]")
         self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
@@ -181,6 +223,44 @@ class RunningProgramTest(unittest.TestCase):
         self.assertEqual(p.probe("switches"), 0)
         self.assertLess(p.probe("max_speed"), 1e-6)
 
+    def test_no_key_stays_down(self):
+        # The program sees each release, and the next press of the key has its
+        # edge: C switches the horizontal wall on each press.
+        p = self.program
+        canvas_centre = "(() => { const r = canvas.getBoundingClientRect();" \
+                        " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+        # Ways the key's release could be lost: released while Ctrl is held, or
+        # never delivered because the page lost focus, was hidden or had its
+        # pointer cancelled (which also ends a drag).
+        losses = {
+            "released under Ctrl": lambda: (p.ctrl("keyDown"), p.key("c", "keyUp", modifiers=2), p.ctrl("keyUp")),
+            "window blur": lambda: p.evaluate("window.dispatchEvent(new Event('blur'))"),
+            "document hidden": lambda: p.evaluate(
+                "Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
+                " document.dispatchEvent(new Event('visibilitychange'));"
+                " delete document.visibilityState"),
+            "pointer cancelled": lambda: p.evaluate("canvas.dispatchEvent(new PointerEvent('pointercancel'))"),
+        }
+        for name, lose in losses.items():
+            with self.subTest(name):
+                walls = p.probe("switches") & 2
+                p.key("c", "keyDown")
+                self.assertEqual(p.probe("key_down", ord("C")), 1)
+                self.assertEqual(p.probe("switches") & 2, walls ^ 2)
+                x, y = p.evaluate(canvas_centre)
+                p.mouse("mousePressed", x, y, 1)
+                p.wait_probe("probe.camera(3)")
+                lose()
+                p.wait_probe("!probe.key_down(%d)" % ord("C"))
+                if name != "released under Ctrl":
+                    p.wait_probe("!probe.camera(3)")  # the button came up too
+                p.mouse("mouseReleased", x, y, 0)
+                p.key("c")
+                self.assertEqual(p.probe("switches") & 2, walls)
+        # Shortcuts stay the browser's: a press with Ctrl is not taken from it,
+        # a plain letter is.
+        self.assertEqual([key_taken(p.page, "r", ctrl) for ctrl in (True, False)], [False, True])
+
     def test_buttons_press_the_keys(self):
         p = self.program
         # The quickest tap there is: down and up in one task of the page. The
@@ -190,23 +270,27 @@ class RunningProgramTest(unittest.TestCase):
                    " button.dispatchEvent(new PointerEvent(type, {bubbles: true})); })()")
         p.wait_probe("probe.switches() & 8")
         self.assertEqual(p.probe("cell_solid", 17, 15, 7), 1)
+        p.wait_probe("!probe.key_down(%d)" % ord("B"))  # and the key came back up
 
     def drag_and_watch_the_auto_orbit(self, press, move, release):
         p = self.program
-        left, top, css_width = p.evaluate(
-            "(() => { const r = canvas.getBoundingClientRect(); return [r.left, r.top, r.width]; })()")
-        press(left + 100, top + 100)
+        # From the picture's middle; in full screen the picture is letterboxed
+        # at 4:3 in the canvas's box.
+        x, y, css_width = p.evaluate("(() => { const r = canvas.getBoundingClientRect();"
+                                     " return [r.left + r.width / 2, r.top + r.height / 2,"
+                                     " Math.min(r.width, r.height * 4 / 3)]; })()")
+        press(x, y)
         p.wait_probe("probe.camera(3)")
         p.wait_frames(2)  # the auto-orbit stops once a dragging frame has run
         start_yaw = p.probe("camera", 1)
-        move(left + 200, top + 100)
+        move(x + 100, y)
         p.wait_frames(2)
         # Every dragged frame holds the auto-orbit off for 180 frames.
         held, frames_held = p.idle_and_frames()
         self.assertEqual(held, 180)
-        release(left + 200, top + 100)
+        release(x + 100, y)
         p.wait_probe("!probe.camera(3)")
-        # 100 page pixels are 100 x 640 / (the canvas's width on the page) client
+        # 100 page pixels are 100 x 640 / (the picture's width on the page) client
         # pixels, each 0.01 radians of yaw (a pixel's rounding either way).
         released_yaw = p.probe("camera", 1)
         self.assertAlmostEqual(abs(released_yaw - start_yaw), 100 * CLIENT_WIDTH / css_width * 0.01, delta=0.02)
@@ -236,15 +320,244 @@ class RunningProgramTest(unittest.TestCase):
                                            lambda x, y: p.touch("touchMove", x, y),
                                            lambda x, y: p.touch("touchEnd", x, y))
 
+    def test_full_screen_keeps_drags_right_in_the_letterbox_and_escape_leaves_it(self):
+        # A wide screen: the 4:3 picture has bars at its sides.
+        p = self.program
+        p.page.call("Emulation.setDeviceMetricsOverride", width=1000, height=500, deviceScaleFactor=1, mobile=False)
+        click(p.page, "#fullscreen")
+        p.page.wait_for("document.fullscreenElement === canvas && canvas.getBoundingClientRect().width === 1000",
+                        SECONDS)
+        # A press on a bar is outside the window: no drag.
+        p.mouse("mousePressed", 40, 250, 1)
+        p.wait_frames(3)
+        self.assertEqual(p.probe("camera", 3), 0)
+        p.mouse("mouseReleased", 40, 250, 0)
+        for name, press, move, release in (
+                ("mouse", lambda x, y: p.mouse("mousePressed", x, y, 1), lambda x, y: p.mouse("mouseMoved", x, y, 1),
+                 lambda x, y: p.mouse("mouseReleased", x, y, 0)),
+                ("touch", lambda x, y: p.touch("touchStart", x, y), lambda x, y: p.touch("touchMove", x, y),
+                 lambda x, y: p.touch("touchEnd", x, y))):
+            with self.subTest(name):
+                self.drag_and_watch_the_auto_orbit(press, move, release)
+        save_picture(p.page, "web-fullscreen.png")
+        p.page.key_event("keyDown", "Escape", "Escape", 27)
+        p.page.key_event("keyUp", "Escape", "Escape", 27)
+        p.page.wait_for("document.fullscreenElement === null", SECONDS)
+
     def test_screenshot_of_the_page(self):
-        # The README's picture: the sphere in the inflow's stream.
+        # The README's picture: the sphere in the inflow's stream, the canvas
+        # in the page with nothing over it.
         p = self.program
         p.key("b")
         p.key("x")
         p.wait_frames(150)
-        path = os.environ["TANKFLOW_SCREENSHOT_PNG"]
-        p.page.screenshot().save(path + ".tmp", format="PNG")
-        os.replace(path + ".tmp", path)
+        self.assertTrue(p.evaluate(STATUS + ".hidden"))
+        save_picture(p.page, "web.png")
+        picture = Image.open(os.path.join(os.environ["TANKFLOW_PICTURES"], "web.png"))
+        left, top, width, height = (round(v) for v in p.evaluate(
+            "(() => { const r = canvas.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"))
+        colours = picture.crop((left, top, left + width, top + height)).getcolors(width * height)
+        counts = {colour: count for count, colour in colours}
+        # The scene's background over much of the canvas, and the scene (the
+        # tank's edges, the floor, the tracers' many colours) over the rest.
+        self.assertGreater(counts.get((0x40, 0x40, 0x40), 0), width * height // 4)
+        self.assertGreater(len(counts), 200)
+        self.assertEqual(picture.getpixel((left - 2, top + height // 2)), (0x20, 0x20, 0x20))  # the page
+
+    def test_a_stop_or_a_lost_picture_shows_in_the_page_and_reload_starts_again(self):
+        p = self.program
+        stops = {
+            "abort": ("setTimeout(() => Module._tankflow_probe_abort())", "tankflow stopped: "),
+            "uncaught exception": ("setTimeout(() => { throw new Error('thrown in a task'); })",
+                                   "tankflow stopped: "),
+            "context lost": ("canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext()",
+                             "The picture was lost"),
+        }
+        for name, (stop, said) in stops.items():
+            with self.subTest(name):
+                self.assertTrue(p.evaluate(STATUS + ".hidden"))
+                p.evaluate(stop)
+                p.page.wait_for(STATUS + ".classList.contains('failure') && !%s.hidden" % STATUS, SECONDS)
+                english, japanese = p.evaluate(STATUS_TEXT)
+                self.assertTrue(english.startswith(said), english)
+                self.assertIn("Reload", english)
+                self.assertIn("再読み込み", japanese)
+                p.evaluate("window.beforeReload = true")
+                click(p.page, "#reload")
+                p.page.wait_for("window.beforeReload === undefined && document.readyState === 'complete'", SECONDS)
+                p = self.program = ProgramPage(p.page)
+                p.page.wait_for(STATUS + ".hidden", SECONDS)
+
+    def test_buttons_work_from_the_keyboard_and_a_press_on_the_canvas_selects_nothing(self):
+        p = self.program
+        # Tab reaches each button in turn.
+        seen = []
+        for _ in range(12):
+            p.page.key_event("keyDown", "Tab", "Tab", 9)
+            p.page.key_event("keyUp", "Tab", "Tab", 9)
+            seen.append(p.evaluate("document.activeElement.dataset.key || document.activeElement.id"))
+            if seen[-1] == "b":
+                break
+        self.assertEqual([key for key in seen if key in "zxcvb"], ["z", "x", "c", "v", "b"])
+        # Enter and Space press the focused button's key for as long as they
+        # are held, and the key comes back up.
+        for name, code, on in (("Enter", "Enter", True), (" ", "Space", False)):
+            with self.subTest(code):
+                key_code = 13 if code == "Enter" else 32
+                p.page.key_event("keyDown", code, name, key_code)
+                p.wait_probe("probe.key_down(%d)" % ord("B"))
+                p.wait_probe("(probe.switches() & 8) === %d" % (8 if on else 0))
+                p.wait_frames(3)
+                self.assertEqual(p.probe("key_down", ord("B")), 1)
+                p.page.key_event("keyUp", code, name, key_code)
+                p.wait_probe("!probe.key_down(%d)" % ord("B"))
+        # A press on the canvas starts a drag, not a text selection: its
+        # default is prevented. (Chromium starts no selection from a canvas
+        # even so; other browsers select the page's text as the drag leaves it.)
+        x, y = p.evaluate("(() => { const r = canvas.getBoundingClientRect();"
+                          " addEventListener('mousedown', event => window.pressPrevented = event.defaultPrevented);"
+                          " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        p.mouse("mousePressed", x, y, 1)
+        p.mouse("mouseReleased", x, y, 0)
+        self.assertIs(p.page.wait_for("window.pressPrevented !== undefined && [window.pressPrevented]")[0], True)
+
+
+class PageAroundTheProgramTest(unittest.TestCase):
+    """The page before the program runs: its download's progress, and the browsers
+    it cannot run in."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = StaticSite(os.environ["TANKFLOW_PROBE_SITE"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def test_loading_shows_its_progress_until_the_window_appears(self):
+        # Every state the status box takes, recorded as it changes from the
+        # document's start, on a download slowed to take seconds.
+        record = """window.statesSeen = [];
+            new MutationObserver(() => {
+                const box = document.getElementById('status');
+                const progress = box && box.querySelector('progress');
+                if (!progress)
+                    return;
+                const state = [box.hidden ? 'hidden' : box.querySelector('p').textContent,
+                               progress.getAttribute('value')];
+                if (JSON.stringify(state) !== JSON.stringify(statesSeen[statesSeen.length - 1]))
+                    statesSeen.push(state);
+            }).observe(document, {subtree: true, childList: true, attributes: true, characterData: true});"""
+        wasm = os.path.getsize(os.path.join(os.environ["TANKFLOW_PROBE_SITE"], "tankflow.wasm"))
+        with Chromium() as browser:
+            page = browser.open("about:blank", before=record)
+            page.call("Network.enable")
+            page.call("Network.emulateNetworkConditions", offline=False, latency=0,
+                      downloadThroughput=wasm / 4, uploadThroughput=-1)
+            page.navigate(self.site.url + "index.html")
+            page.wait_for("document.getElementById('progress').getAttribute('value') > 0.3", SECONDS)
+            save_picture(page, "web-loading.png")
+            page.wait_for(STATUS + ".hidden && getComputedStyle(canvas).visibility === 'visible'", SECONDS)
+            states = page.evaluate("statesSeen")
+        downloads = [(text, float(value)) for text, value in states if text.startswith("Downloading")]
+        self.assertGreater(len(downloads), 3, states)
+        for text, _ in downloads:
+            self.assertRegex(text, r"^Downloading tankflow: \d+\.\d of %.1f MB$" % (wasm / 1e6))
+        fractions = [value for _, value in downloads]
+        self.assertEqual(fractions, sorted(fractions))
+        self.assertEqual(fractions[-1], 1.0)
+        # Then compiling, without a value, until the window replaces it.
+        last = max(i for i, (text, _) in enumerate(states) if text.startswith("Downloading"))
+        after = states[last + 1:]
+        self.assertIn(["Compiling tankflow…", None], after)
+        self.assertEqual(states[-1][0], "hidden")
+
+    def test_a_browser_without_what_the_program_needs_is_told_what_to_do(self):
+        hide_simd = """{ const validate = WebAssembly.validate;
+            WebAssembly.validate = bytes => !new Uint8Array(bytes).includes(0xfd) && validate(bytes); }"""
+        cases = (
+            ("WebGL 2", ["--disable-webgl2"], None, "does not offer WebGL 2", "hardware acceleration"),
+            ("WebAssembly SIMD", [], hide_simd, "cannot run WebAssembly SIMD", "Update the browser"),
+        )
+        for missing, switches, before, said, advice in cases:
+            with self.subTest(missing), Chromium(switches=switches) as browser:
+                page = browser.open(self.site.url + "index.html", before=before)
+                page.wait_for(STATUS + ".classList.contains('failure')", SECONDS)
+                english, japanese = page.evaluate(STATUS_TEXT)
+                self.assertIn(said, english)
+                self.assertIn(advice, english)
+                self.assertIn("open the page in a current", english)
+                self.assertIn(missing, japanese)
+                # The program was never started (not fetched, no message box),
+                # and the page offers no keys for it.
+                self.assertEqual(page.evaluate(
+                    "[typeof Module, performance.getEntriesByType('resource').map(e => e.name)"
+                    ".filter(n => /tankflow\\.(js|wasm)$/.test(n)).length,"
+                    " document.getElementById('message-box').open, document.getElementById('buttons').hidden]"),
+                    ["undefined", 0, False, True])
+                if missing == "WebGL 2":
+                    save_picture(page, "web-no-webgl2.png")
+
+
+class OfflineTest(unittest.TestCase):
+    """The site kept by its service worker, on a copy of the page's folder served
+    and taken away again on one port."""
+
+    def test_after_one_visit_the_page_starts_offline_and_a_new_build_replaces_it(self):
+        with tempfile.TemporaryDirectory() as folder, Chromium() as browser:
+            site_folder = shutil.copytree(os.environ["TANKFLOW_PROBE_SITE"], os.path.join(folder, "site"))
+
+            def worker(name):
+                """A constant of the site's service worker, as its source writes it."""
+                with open(os.path.join(site_folder, "sw.js")) as file:
+                    return re.search(r"const %s = (.*);" % name, file.read()).group(1)
+
+            def cache_name():
+                return worker("CACHE").strip("'")
+
+            def kept_files():
+                return sorted(page.evaluate("caches.keys().then(names => Promise.all(names.map(name =>"
+                                            " caches.open(name).then(cache => cache.keys()).then(requests =>"
+                                            " requests.map(r => name + ' ' + new URL(r.url).pathname)))))"
+                                            ".then(lists => lists.flat())"))
+
+            first = cache_name()
+            site = StaticSite(site_folder)
+            try:
+                page = browser.open(site.url + "index.html")
+                ProgramPage(page)
+                page.wait_for("navigator.serviceWorker.controller !== null", SECONDS)
+                self.assertEqual(page.call("Page.getInstallabilityErrors")["installabilityErrors"], [])
+                page.wait_for("caches.has(%r)" % first, SECONDS)
+                # Exactly the site's files, the page under its folder's name too.
+                served = sorted(["/"] + ["/" + name for name in os.listdir(site_folder) if name != "sw.js"])
+                page.wait_for("caches.open(%r).then(cache => cache.keys()).then(r => r.length === %d)"
+                              % (first, len(served)), SECONDS)
+                self.assertEqual(kept_files(), [first + " " + path for path in served])
+            finally:
+                site.close()
+            # No server: the page and the program from the kept files.
+            page.navigate(site.url + "index.html")
+            ProgramPage(page).page.wait_for(STATUS + ".hidden", SECONDS)
+
+            # A later build changes one file and so the worker's cache name.
+            with open(os.path.join(site_folder, "page.css"), "a") as file:
+                file.write("/* a later build */\n")
+            files = [name for name in worker("FILES").strip("[]").replace("'", "").split(", ") if name != "./"]
+            subprocess.run(["cmake", "-DSITE=" + site_folder, "-DFILES=" + ";".join(files), "-P",
+                            os.environ["TANKFLOW_SERVICE_WORKER_SCRIPT"]], check=True)
+            second = cache_name()
+            self.assertNotEqual(second, first)
+            # The next visit with the network installs it in place of the old.
+            site = StaticSite(site_folder, port=site.port)
+            try:
+                page.navigate(site.url + "index.html")
+                page.wait_for("caches.keys().then(names => names.join() === %r)" % second, SECONDS)
+            finally:
+                site.close()
+            page.navigate(site.url + "index.html")
+            ProgramPage(page).page.wait_for(STATUS + ".hidden", SECONDS)
+            self.assertTrue(page.evaluate("fetch('page.css').then(r => r.text())").endswith("/* a later build */\n"))
 
 
 class DamagedOverlayTest(unittest.TestCase):
@@ -261,11 +574,13 @@ class DamagedOverlayTest(unittest.TestCase):
             # The window was never shown: start-up failed before it.
             self.assertEqual(page.evaluate("getComputedStyle(canvas).visibility"), "hidden")
             # Modal: the program waits in MessageBoxA until OK closes it.
-            x, y = page.evaluate("(() => { const r = document.getElementById('message-box-ok')"
-                                 ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-            for kind in ("mousePressed", "mouseReleased"):
-                page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+            click(page, "#message-box-ok")
             page.wait_for("!" + dialog + ".open", SECONDS)
+            # Then the program has ended: the page says so, and its keys are
+            # the page's again.
+            page.wait_for(STATUS + ".classList.contains('failure')", SECONDS)
+            self.assertTrue(page.evaluate(STATUS_TEXT)[0].startswith("tankflow has ended."))
+            self.assertFalse(key_taken(page, "z"))
 
 
 if __name__ == "__main__":

@@ -69,8 +69,9 @@
 //   R, G, B, A bytes WebGL 2 reads; A8R8G8B8 texels and read-backs have red and
 //   blue swapped on the CPU; the device uses the canvas's one context; Present
 //   draws into the canvas and yields to the browser until its next animation
-//   frame, which paces the program (D3DPRESENT_INTERVAL_IMMEDIATE and
-//   Direct3DPresentUnpaced9 yield without waiting); a C++ exception aborts
+//   frame, which paces the program at every interval, D3DPRESENT_INTERVAL_IMMEDIATE
+//   included (a browser shows the canvas at its animation frames only); only
+//   Direct3DPresentUnpaced9 yields without waiting; a C++ exception aborts
 //   (Emscripten's default), so E_OUTOFMEMORY is not returned there.
 #pragma once
 
