@@ -10,7 +10,10 @@
 # roots are kept for the next run; --fresh makes them anew. --package-only
 # skips the test and demo commands and checks the package tools/package.sh made
 # on this machine instead, against this machine's release build. Needs root,
-# Debian's archive and tens of minutes, so it is not part of CI.
+# Debian's archive and tens of minutes, so it is not part of CI. Start no X
+# server on this machine while it runs: the root shares the machine's abstract
+# sockets, where X servers listen, but not its /tmp, where xvfb-run -a looks for
+# a free display number, so a test's server outside can answer for one inside.
 #   tools/clean-root.sh [--fresh] [--package-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
