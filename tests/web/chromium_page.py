@@ -38,6 +38,9 @@ from PIL import Image
 CHROMIUM = "/usr/bin/chromium"
 START_SECONDS = 30  # a browser's start on a loaded machine
 CALL_SECONDS = 30   # one DevTools call
+# What DevTools answers an evaluation whose document went away under it.
+NAVIGATION_ERRORS = ("Inspected target navigated or closed", "Execution context was destroyed",
+                     "Cannot find context with specified id")
 
 
 class BrowserError(RuntimeError):
@@ -265,23 +268,30 @@ class Page:
     def wait_for(self, condition, seconds=20):
         """Waits, checking every 10 ms, until the expression (awaited when it is a promise) is
         truthy, and returns its value; fails after the given seconds, saying what the page
-        showed."""
-        script = """new Promise((resolve, reject) => {
-            const deadline = performance.now() + %d;
-            const check = async () => {
-                let value;
-                try { value = await (%s); } catch (error) { reject(error); return; }
-                if (value) resolve(value);
-                else if (performance.now() > deadline) reject(new Error("timed out"));
-                else setTimeout(check, 10);
-            };
-            check();
-        })""" % (seconds * 1000, condition)
-        try:
-            return self.evaluate(script, seconds + CALL_SECONDS)
-        except BrowserError as error:
-            raise BrowserError("waited %g s for %s: %s\nconsole: %s" % (
-                seconds, condition, getattr(error, "thrown", error), self.console())) from None
+        showed. A navigation while it waits (a reload the test asked for) ends the wait in the
+        old document, not the test's: it goes on in the new one, to the same deadline."""
+        deadline = time.monotonic() + seconds
+        while True:
+            left = max(deadline - time.monotonic(), 0.0)
+            script = """new Promise((resolve, reject) => {
+                const deadline = performance.now() + %d;
+                const check = async () => {
+                    let value;
+                    try { value = await (%s); } catch (error) { reject(error); return; }
+                    if (value) resolve(value);
+                    else if (performance.now() > deadline) reject(new Error("timed out"));
+                    else setTimeout(check, 10);
+                };
+                check();
+            })""" % (left * 1000, condition)
+            try:
+                return self.evaluate(script, left + CALL_SECONDS)
+            except BrowserError as error:
+                navigated = any(text in str(error) for text in NAVIGATION_ERRORS)
+                if navigated and time.monotonic() < deadline:
+                    continue
+                raise BrowserError("waited %g s for %s: %s\nconsole: %s" % (
+                    seconds, condition, getattr(error, "thrown", error), self.console())) from None
 
     def console(self):
         """The console's messages and uncaught exceptions so far, as text lines."""
