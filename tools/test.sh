@@ -3,8 +3,9 @@
 # the release preset, builds the Debian package and checks it (tools/package.sh,
 # tools/check-package.sh), runs every test again in the sanitize preset, runs the
 # fuzz targets for a bounded time, and builds the web version with its tests
-# (under node and in headless Chromium). Each test that needs a display starts an Xvfb server of its
-# own, so the tests run two at a time without seeing each other's windows.
+# (under node and in headless Chromium). Each test that needs a display starts
+# an Xvfb server of its own, so the tests run two at a time without seeing each
+# other's windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh web
