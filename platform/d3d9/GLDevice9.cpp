@@ -522,43 +522,27 @@ bool GLDevice9::PrepareProgram()
 
 bool GLDevice9::StreamVertices(const void* vertices, std::uint64_t vertexCount, UINT stride, GLint* firstVertex)
 {
-    // Only the elements the program reads are fetched, packed: the rest are
-    // neither uploaded nor enabled.
-    const unsigned inputs = currentProgram->activeInputs;
-    const bool layoutChanged =
-        attributesDeclaration != declaration || attributesStride != stride || attributesInputs != inputs;
-    if (layoutChanged)
-        packing = GLVertexPacking::Plan(declaration->Attributes(), inputs, stride);
-    const void* upload = vertices;
-    UINT uploadStride = stride;
-    if (packing.words != 0) {
-        const std::size_t words = vertexCount * packing.words;
-        if (packedVertices.size() < words)
-            packedVertices.resize(words);
-        packing.Pack(vertices, vertexCount, stride, packedVertices.data());
-        upload = packedVertices.data();
-        uploadStride = 4 * packing.words;
-    }
     std::size_t offset = 0;
-    if (!vertexStream->Upload(upload, vertexCount * uploadStride, uploadStride, &offset))
+    if (!vertexStream->Upload(vertices, vertexCount * stride, stride, &offset))
         return false;
-    if (layoutChanged) {
+    // Only the elements the program reads are fetched: the rest stay disabled.
+    const unsigned inputs = currentProgram->activeInputs;
+    if (attributesDeclaration != declaration || attributesStride != stride || attributesInputs != inputs) {
         for (GLuint location = 0; location < std::size(VertexInputs); ++location)
             glDisableVertexAttribArray(location);
         for (const GLVertexAttribute& attribute : declaration->Attributes()) {
             if ((inputs & (1u << attribute.location)) == 0)
                 continue;
-            const UINT attributeOffset = packing.words != 0 ? packing.offsets[attribute.location] : attribute.offset;
             glEnableVertexAttribArray(attribute.location);
             glVertexAttribPointer(attribute.location, attribute.format.size, attribute.format.type,
-                                  attribute.format.normalized, static_cast<GLsizei>(uploadStride),
-                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(attributeOffset)));
+                                  attribute.format.normalized, static_cast<GLsizei>(stride),
+                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(attribute.offset)));
         }
         attributesDeclaration = declaration;
         attributesStride = stride;
         attributesInputs = inputs;
     }
-    *firstVertex = static_cast<GLint>(offset / uploadStride);
+    *firstVertex = static_cast<GLint>(offset / stride);
     return true;
 }
 

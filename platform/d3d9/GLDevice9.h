@@ -10,7 +10,6 @@
 #include "GLProgramCache.h"
 #include "GLShaderConstants.h"
 #include "GLStreamBuffer.h"
-#include "GLVertexPacking.h"
 #include "ReferenceCounted.h"
 #include "d3d9.h"
 
@@ -158,6 +157,4 @@ private:
     const GLVertexDeclaration9* attributesDeclaration = nullptr;  // what the attributes point at
     UINT attributesStride = 0;
     unsigned attributesInputs = 0;  // the program's active inputs as the attributes were pointed
-    GLVertexPacking packing;        // of the vertices for those attributes (GLVertexPacking.h)
-    std::vector<std::uint32_t> packedVertices;  // kept between draws: grows, never shrinks
 };
