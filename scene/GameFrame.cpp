@@ -3,6 +3,7 @@
 // is examined and nothing is allocated.
 #include "Game.h"
 
+#include "FramePhases.h"
 #include "KeyboardFeatures.h"
 #include "OrbitCamera.h"
 #include "Render.h"
@@ -65,6 +66,7 @@ bool Game::Frame()
     IDirect3DDevice9* device = render.device;
     ID3DXEffect* effect = render.effect;
 
+    BeginFramePhase(FramePhase::Frame);
     device->BeginScene();
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     UpdateCamera();
@@ -107,14 +109,21 @@ bool Game::Frame()
     device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, FALSE);
     effect->EndPass();
 
+    BeginFramePhase(FramePhase::LatticeStep);
     fluidFlow.Step();
+    EndFramePhase(FramePhase::LatticeStep);
+    BeginFramePhase(FramePhase::Tracer);
     particleAdvection.Advance();
+    EndFramePhase(FramePhase::Tracer);
 
     device->SetVertexDeclaration(vertexDeclaration);
 
     effect->BeginPass(LinePass);
     device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, TRUE);
-    DrawLines(device, StreakVertices, BuildStreakVertices(particleAdvection));
+    BeginFramePhase(FramePhase::StreakBuild);
+    const std::uint32_t streakCount = BuildStreakVertices(particleAdvection);
+    EndFramePhase(FramePhase::StreakBuild);
+    DrawLines(device, StreakVertices, streakCount);
     DrawOutline(device, TankEdges);
     if (horizontalWallEnabled)
         DrawOutline(device, HorizontalWallEdges);
@@ -140,5 +149,6 @@ bool Game::Frame()
 
     effect->End();
     device->EndScene();
+    EndFramePhase(FramePhase::Frame);
     return true;
 }

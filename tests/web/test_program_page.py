@@ -1,6 +1,8 @@
 """The program's page in headless Chromium (chromium_page.py), served from
 127.0.0.1: WebGL 2 comes up without GL errors, the picture has the scene's
-colours and the overlay's texels exactly as natively, the keys (from the
+colours and the overlay's texels exactly as natively and is the native
+capture's picture of the same frame but for where each rasteriser puts a
+line's pixels, the keys (from the
 keyboard and from the page's buttons) switch the flow's features, a mouse or
 one-finger drag turns the view and the view turns by itself again 180 frames
 later, and a damaged overlay shows the program's message in the page's dialog.
@@ -15,8 +17,9 @@ The pages are test builds of the program (PageProbe.cpp), whose exports read
 the program's state between frames. The environment names their folders
 (TANKFLOW_PROBE_SITE, TANKFLOW_BROKEN_OVERLAY_SITE), the overlay image
 (TANKFLOW_OVERLAY_PNG), the folder where the README's pictures go
-(TANKFLOW_PICTURES) and the script that writes a site's service worker
-(TANKFLOW_SERVICE_WORKER_SCRIPT).
+(TANKFLOW_PICTURES), the script that writes a site's service worker
+(TANKFLOW_SERVICE_WORKER_SCRIPT) and the native tankflow-capture
+(TANKFLOW_NATIVE_CAPTURE).
 """
 
 import base64
@@ -124,7 +127,10 @@ class ProgramPage:
 
     def back_buffer(self):
         """The back buffer as LockRect reads it: A8R8G8B8 pixels (bytes B, G, R, A), top row first."""
-        address = self.probe("back_buffer")
+        return self.back_buffer_at(self.probe("back_buffer"))
+
+    def back_buffer_at(self, address):
+        """The back buffer that probe("back_buffer") copied to the address."""
         assert address, "the probe read no back buffer"
         size = CLIENT_WIDTH * CLIENT_HEIGHT * 4
         return base64.b64decode(self.evaluate(
@@ -202,6 +208,53 @@ class RunningProgramTest(unittest.TestCase):
                 at = ((OVERLAY_TOP + y) * CLIENT_WIDTH + OVERLAY_LEFT + x) * 4
                 self.assertEqual(tuple(picture[at:at + 4]), (b, g, r, 0xFF), (x, y))
         self.assertGreater(opaque, 2000)
+
+    def test_picture_is_the_native_captures_of_the_same_frame_but_for_the_lines_rasterisation(self):
+        # The same frame (no input: the tracers at rest, the view turned by the
+        # auto-orbit by the frame count alone) drawn natively by tankflow-capture
+        # (Mesa) and in the page (SwiftShader). The vertices are the same bits;
+        # what differs is which pixels each rasteriser gives a line, along
+        # every line's ends and steps. So: the overlay's opaque texels exactly,
+        # and most of the rest the same pixels (90 % here), where a frame's
+        # difference in the view's turn moves the lines and leaves fewer alike
+        # (83 %).
+        p = self.program
+        p.wait_frames(20)
+        address, frames = p.evaluate("[Module._tankflow_probe_back_buffer(), new Float64Array("
+                                     "Module.HEAPU8.buffer, Module._tankflow_frame_phases(), 1)[0]]")
+        page_picture = p.back_buffer_at(address)
+        pixels = CLIENT_WIDTH * CLIENT_HEIGHT
+
+        def native_picture(frame_count):
+            with tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, "frame.png")
+                subprocess.run([os.environ["TANKFLOW_NATIVE_CAPTURE"], "--frames", str(frame_count), "--out", path],
+                               check=True, timeout=SECONDS, capture_output=True)
+                image = Image.open(path).convert("RGB")
+            self.assertEqual(image.size, (CLIENT_WIDTH, CLIENT_HEIGHT))
+            return image.tobytes()
+
+        # The overlay's opaque texels cover whatever is under them.
+        overlay = Image.open(os.environ["TANKFLOW_OVERLAY_PNG"]).convert("RGBA")
+        covered = {(OVERLAY_TOP + y) * CLIENT_WIDTH + OVERLAY_LEFT + x
+                   for y in range(overlay.height) for x in range(overlay.width)
+                   if overlay.getpixel((x, y))[3] == 0xFF}
+
+        def alike(native):
+            """How many pixels are alike elsewhere, and under the overlay's opaque texels."""
+            counts = [0, 0]
+            for i in range(pixels):
+                b, g, r = page_picture[4 * i:4 * i + 3]
+                counts[i in covered] += (r, g, b) == tuple(native[3 * i:3 * i + 3])
+            return counts
+
+        elsewhere = pixels - len(covered)
+        same, under_overlay = alike(native_picture(int(frames)))
+        next_frame = alike(native_picture(int(frames) + 1))[0]
+        print("alike: %d of %d, %d with the next frame" % (same, elsewhere, next_frame))
+        self.assertEqual(under_overlay, len(covered))
+        self.assertGreater(same, 0.85 * elsewhere)
+        self.assertGreater(same - next_frame, 0.03 * elsewhere)
 
     def test_keys_switch_the_features(self):
         p = self.program
