@@ -46,18 +46,27 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include${PROJECT_SOURCE_DIR}/plat
 add_link_options(-static-libgcc -static-libstdc++
                  LINKER:-Bstatic,--whole-archive -lwinpthread LINKER:--no-whole-archive,-Bdynamic)
 
-# Wine: its own prefix, no debug chatter, and no offer to install Mono or Gecko
-# (the prefix is made without a display; nothing here needs either).
+# Wine: its own prefix, no debug chatter, no offer to install Mono or Gecko (the
+# prefix is made without a display; nothing here needs either), no debugger
+# waiting on a crash, and our d3d9.dll as it is: Wine's loader prefers its own
+# built-in d3d9 even to a file loaded by full path, where Windows loads the file.
 set(TANKFLOW_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
 find_program(TANKFLOW_WINE wine REQUIRED)
-set(TANKFLOW_WINE_ENVIRONMENT WINEPREFIX=${TANKFLOW_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
-set(CMAKE_CROSSCOMPILING_EMULATOR env ${TANKFLOW_WINE_ENVIRONMENT} ${TANKFLOW_WINE})
+# A script, as Wine's list of overrides holds semicolons, which a CMake list would split.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-run CONTENT [[#!/bin/sh
+# Runs a Windows program of this build under Wine, with the build's own prefix.
+export WINEPREFIX='@TANKFLOW_WINE_PREFIX@' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d;d3d9=n'
+exec '@TANKFLOW_WINE@' "$@"
+]] @ONLY)
+file(CHMOD ${CMAKE_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                    WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 if(NOT EXISTS ${TANKFLOW_WINE_PREFIX}/system.reg)
     message(STATUS "Making the Wine prefix ${TANKFLOW_WINE_PREFIX}")
-    execute_process(COMMAND env ${TANKFLOW_WINE_ENVIRONMENT} wineboot --init
+    execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
                     COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET ERROR_QUIET)
     # wineboot returns before the server has written the registry.
-    execute_process(COMMAND env ${TANKFLOW_WINE_ENVIRONMENT} wineserver --wait)
+    execute_process(COMMAND env WINEPREFIX=${TANKFLOW_WINE_PREFIX} wineserver --wait)
     if(NOT EXISTS ${TANKFLOW_WINE_PREFIX}/system.reg)
         message(FATAL_ERROR "wineboot made no Wine prefix in ${TANKFLOW_WINE_PREFIX}")
     endif()

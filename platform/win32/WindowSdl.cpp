@@ -118,8 +118,15 @@ void KeepWindowsHidden()
 bool ShowHostWindow(Win32Window* window)
 {
     const bool wasVisible = (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN) != 0;
-    if (windowsKeptHidden)
+    if (windowsKeptHidden) {
+        // The event SDL sends for a window that is shown, for whoever waits for it.
+        SDL_Event shown{};
+        shown.type = SDL_WINDOWEVENT;
+        shown.window.event = SDL_WINDOWEVENT_SHOWN;
+        shown.window.windowID = SDL_GetWindowID(window->sdlWindow);
+        SDL_PushEvent(&shown);
         return wasVisible;
+    }
     SDL_ShowWindow(window->sdlWindow);
     SDL_RaiseWindow(window->sdlWindow);  // shown windows are activated, as in Win32
     return wasVisible;
