@@ -2,8 +2,8 @@
 # Installs the Debian 12 packages tankflow builds, runs and tests with, when any is missing.
 # Used by the README's commands and by CI; safe to run again. `tools/setup.sh web`
 # adds what the web build and its tests need, `tools/setup.sh windows` what the
-# Windows build and its tests under Wine need; `tools/setup.sh clean-root`
-# installs only what tools/clean-root.sh needs.
+# Windows build and its tests under Wine need (both may be given); `tools/setup.sh
+# clean-root` installs only what tools/clean-root.sh needs.
 set -euo pipefail
 
 packages=(
@@ -51,16 +51,20 @@ windows_packages=(
     wine64                      # ... 64-bit ones
     meson                       # builds libepoxy for Windows from Debian's source
     zip                         # packs tools/windows.sh's archive
+    python3-pil                 # the Windows tests compare its pictures with Linux's
 )
 clean_root_packages=(
     debootstrap          # tools/clean-root.sh: a minimal Debian 12 root, a newcomer's machine
     git                  # ... into which the project is cloned
 )
-case "${1:-}" in
-    web) packages+=("${web_packages[@]}") ;;
-    windows) packages+=("${windows_packages[@]}") ;;
-    clean-root) packages=("${clean_root_packages[@]}") ;;
-esac
+for build in "$@"; do
+    case $build in
+        web) packages+=("${web_packages[@]}") ;;
+        windows) packages+=("${windows_packages[@]}") ;;
+        clean-root) packages=("${clean_root_packages[@]}") ;;
+        *) echo "usage: tools/setup.sh [web] [windows] | tools/setup.sh clean-root" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
