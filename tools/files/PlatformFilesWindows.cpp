@@ -36,6 +36,8 @@ bool MoveOnto(const std::string& from, const std::string& to)
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND:    errno = ENOENT; break;
     case ERROR_DISK_FULL:         errno = ENOSPC; break;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:       errno = EEXIST; break;
     default:                      errno = EIO; break;
     }
     return false;
