@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages tankflow builds, runs and tests with, when any is missing.
 # Used by the README's commands and by CI; safe to run again. `tools/setup.sh web`
-# adds what the web build and its tests need; `tools/setup.sh clean-root` installs
-# only what tools/clean-root.sh needs.
+# adds what the web build and its tests need, `tools/setup.sh windows` what the
+# Windows build and its tests under Wine need (both may be given); `tools/setup.sh
+# clean-root` installs only what tools/clean-root.sh needs.
 set -euo pipefail
 
 packages=(
@@ -43,14 +44,27 @@ web_packages=(
     python3-pil          # ... and read its screenshots
     fonts-ipafont-gothic # the page's Japanese title in the README's screenshot
 )
+windows_packages=(
+    mingw-w64                   # the Windows headers, import libraries and binutils
+    g++-mingw-w64-x86-64-posix  # the cross compiler with the posix thread model, for std::thread
+    wine                        # runs the Windows programs and tests
+    wine64                      # ... 64-bit ones
+    meson                       # builds libepoxy for Windows from Debian's source
+    zip                         # packs tools/windows.sh's archive
+    python3-pil                 # the Windows tests compare its pictures with Linux's
+)
 clean_root_packages=(
     debootstrap          # tools/clean-root.sh: a minimal Debian 12 root, a newcomer's machine
     git                  # ... into which the project is cloned
 )
-case "${1:-}" in
-    web) packages+=("${web_packages[@]}") ;;
-    clean-root) packages=("${clean_root_packages[@]}") ;;
-esac
+for build in "$@"; do
+    case $build in
+        web) packages+=("${web_packages[@]}") ;;
+        windows) packages+=("${windows_packages[@]}") ;;
+        clean-root) packages=("${clean_root_packages[@]}") ;;
+        *) echo "usage: tools/setup.sh [web] [windows] | tools/setup.sh clean-root" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

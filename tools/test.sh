@@ -2,16 +2,18 @@
 # The test command: installs what is missing, then builds and runs every test in
 # the release preset, builds the Debian package and checks it (tools/package.sh,
 # tools/check-package.sh), runs every test again in the sanitize preset, runs the
-# fuzz targets for a bounded time, and builds the web version with its tests
-# (under node and in headless Chromium). Each test that needs a display starts
-# an Xvfb server of its own, so the tests run two at a time without seeing each
-# other's windows.
+# fuzz targets for a bounded time, builds the web version with its tests
+# (under node and in headless Chromium), and cross-builds the Windows version
+# with its tests under Wine (against the release build's programs) and its zip
+# (tools/windows.sh). Each test that needs a display starts an Xvfb server of
+# its own, so the tests run two at a time without seeing each other's windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh web
+tools/setup.sh web windows
 tools/deps.sh web
+tools/deps.sh windows
 
-presets=(release sanitize fuzz web-test)
+presets=(release sanitize fuzz web-test windows)
 
 for preset in "${presets[@]}"; do
     echo "== $preset" >&2
@@ -25,3 +27,6 @@ for preset in "${presets[@]}"; do
         tools/check-package.sh
     fi
 done
+# The Windows zip, from the windows build just tested.
+echo "== windows zip" >&2
+tools/windows.sh

@@ -5,6 +5,7 @@
 #include "GLDevice9.h"
 #include "GLHost.h"
 #include "GLSLCompiler.h"
+#include "ModuleExport.h"
 
 #include <algorithm>
 #include <new>
@@ -17,14 +18,14 @@ constexpr UINT MaxBackBufferCount = 3;
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) IDirect3D9* Direct3DCreate9(UINT SDKVersion)
+D3D9_MODULE_EXPORT IDirect3D9* Direct3DCreate9(UINT SDKVersion)
 {
     if (SDKVersion != D3D_SDK_VERSION || !StartGLHost())
         return nullptr;
     return new (std::nothrow) GLDirect3D9;
 }
 
-extern "C" __attribute__((visibility("default"))) void Direct3DPresentUnpaced9(BOOL unpaced)
+D3D9_MODULE_EXPORT void Direct3DPresentUnpaced9(BOOL unpaced)
 {
     GLDevice9::PresentUnpaced(unpaced != FALSE);
 }

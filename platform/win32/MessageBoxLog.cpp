@@ -26,7 +26,7 @@ bool LogMessageBoxIfAsked(HWND owner, LPCSTR text, LPCSTR caption)
     const char* path = std::getenv("TANKFLOW_MESSAGEBOX_LOG");
     if (path == nullptr)
         return false;
-    std::FILE* log = std::fopen(path, "a");
+    std::FILE* log = std::fopen(path, "ab");  // binary: the same bytes on Windows, no CR
     if (log != nullptr) {
         const std::string line = "owner=" + std::string(owner != nullptr ? "1" : "0") +
                                  " caption=" + (caption != nullptr ? Hex(caption) : std::string("-")) +

@@ -1,4 +1,4 @@
-// Code page 932 to UTF-8 through iconv (glibc's CP932 converter).
+// Code page 932 to UTF-8 through iconv (glibc's CP932 converter), on Linux.
 #include "ShiftJis.h"
 
 #include <cerrno>

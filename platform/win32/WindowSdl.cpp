@@ -2,6 +2,7 @@
 // size is the client area, and SDL's events as window messages.
 #include "MessageQueue.h"
 #include "SdlVideo.h"
+#include "HiddenWindows.h"
 #include "ShiftJis.h"
 #include "VirtualKey.h"
 #include "Win32Sdl.h"
@@ -103,9 +104,29 @@ bool CreateHostWindow(Win32Window* window, LPCSTR title, int x, int y, int clien
     return window->sdlWindow != nullptr;
 }
 
+namespace {
+
+bool windowsKeptHidden = false;
+
+}  // namespace
+
+void KeepWindowsHidden()
+{
+    windowsKeptHidden = true;
+}
+
 bool ShowHostWindow(Win32Window* window)
 {
     const bool wasVisible = (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN) != 0;
+    if (windowsKeptHidden) {
+        // The event SDL sends for a window that is shown, for whoever waits for it.
+        SDL_Event shown{};
+        shown.type = SDL_WINDOWEVENT;
+        shown.window.event = SDL_WINDOWEVENT_SHOWN;
+        shown.window.windowID = SDL_GetWindowID(window->sdlWindow);
+        SDL_PushEvent(&shown);
+        return wasVisible;
+    }
     SDL_ShowWindow(window->sdlWindow);
     SDL_RaiseWindow(window->sdlWindow);  // shown windows are activated, as in Win32
     return wasVisible;

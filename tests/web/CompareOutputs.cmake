@@ -1,11 +1,13 @@
 # Runs two programs and fails unless both succeed and print the same lines, at
 # least MIN_LINES of them. -DFIRST=<command;args> -DSECOND=<command;args>
-# -DMIN_LINES=<n>, each command a CMake list.
+# -DMIN_LINES=<n>, each command a CMake list. Lines may end in CR LF, as a
+# Windows program's standard output gives them.
 foreach(side FIRST SECOND)
     execute_process(COMMAND ${${side}} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${${side}} failed (${status}):\n${errors}")
     endif()
+    string(REPLACE "\r\n" "\n" output "${output}")
     set(${side}_OUTPUT "${output}")
 endforeach()
 message(STATUS "${FIRST}:\n${FIRST_OUTPUT}")

@@ -16,8 +16,8 @@
 #include "CommandLine.h"
 #include "CaptureOptions.h"
 #include "CaptureRun.h"
-#include "FindOnPath.h"
 #include "HeadlessDisplay.h"
+#include "PlatformFiles.h"
 #include "RunApplication.h"
 #include "VideoPipe.h"
 
@@ -38,7 +38,7 @@ bool CheckOutputs(const CaptureOptions& options, std::string& error)
 {
     if (options.outIsFolder) {
         struct stat status {};
-        if (stat(options.outPath.c_str(), &status) != 0 && mkdir(options.outPath.c_str(), 0777) != 0) {
+        if (stat(options.outPath.c_str(), &status) != 0 && !MakeFolder(options.outPath)) {
             error = "cannot make the folder \"" + options.outPath + "\": " + std::strerror(errno);
             return false;
         }
@@ -59,7 +59,8 @@ int Capture(const CaptureOptions& options)
     std::string error;
     if (!CheckOutputs(options, error))
         return Fail(error);
-    const std::string ffmpeg = options.videoPath.empty() ? std::string() : FindOnPath("ffmpeg");
+    std::string noVideo;
+    const std::string ffmpeg = options.videoPath.empty() ? std::string() : FindVideoEncoder(noVideo);
 
     HeadlessDisplay display;
     if (!display.Start(error))
@@ -79,7 +80,7 @@ int Capture(const CaptureOptions& options)
     if (withVideo && !video.Finish(error))
         return Fail(error);
     if (!options.videoPath.empty() && !withVideo)
-        return Fail("ffmpeg is not installed, so no video \"" + options.videoPath + "\"; the images are written");
+        return Fail(noVideo + ", so no video \"" + options.videoPath + "\"; the images are written");
     return 0;
 }
 
@@ -87,8 +88,10 @@ int Capture(const CaptureOptions& options)
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
     // A video pipe whose ffmpeg has died must fail a write, not end the process.
     signal(SIGPIPE, SIG_IGN);
+#endif
     CaptureOptions options;
     std::string error;
     if (!ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))

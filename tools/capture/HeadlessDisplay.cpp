@@ -1,8 +1,6 @@
 // Trying SDL's offscreen driver, then starting Xvfb.
 #include "HeadlessDisplay.h"
 
-#include <SDL.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "FindOnPath.h"
+#include "GLContextProbe.h"
 #include "SpawnProgram.h"
 
 namespace {
@@ -23,32 +22,6 @@ namespace {
 constexpr const char* XvfbScreen = "1280x1024x24";
 // How long Xvfb may take to report its display number.
 constexpr int XvfbStartMilliseconds = 10000;
-
-// Whether SDL video, with the driver SDL_VIDEODRIVER names, gives a window with an
-// OpenGL 3.3 core context, as the device asks for. On success SDL video and a
-// hidden 1 × 1 window stay up until the process ends, which keeps the GL library
-// loaded: unloading Mesa would leave its leaks to be reported against an unknown
-// module, beyond the sanitizer's suppressions. On a failure SDL video is stopped.
-bool GLContextAvailable()
-{
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window != nullptr) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
-            SDL_GL_MakeCurrent(window, nullptr);
-            SDL_GL_DeleteContext(context);
-            return true;
-        }
-        SDL_DestroyWindow(window);
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
-}
 
 }  // namespace
 

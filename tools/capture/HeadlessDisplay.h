@@ -1,7 +1,9 @@
 // Where the program's window lives when no display is wanted: SDL's offscreen
 // video driver, which makes its GL context through EGL on Mesa with no X server
 // at all; when that gives no OpenGL 3.3 core context, an Xvfb server of our own,
-// reached through SDL's X11 driver.
+// reached through SDL's X11 driver. On Windows, which has no display-less GL,
+// the program's window is made on the desktop but never shown
+// (HeadlessDisplayWindows.cpp).
 #pragma once
 
 #include <string>
@@ -20,7 +22,7 @@ public:
     // running, with a hidden window of its own, until the process ends. False with
     // error set when neither way gives one. Call before anything starts SDL.
     bool Start(std::string& error);
-    // "offscreen (EGL)" or "Xvfb :N".
+    // "offscreen (EGL)", "Xvfb :N" or "hidden window".
     const std::string& Kind() const { return kind; }
 
 private:

@@ -13,7 +13,16 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "FindOnPath.h"
 #include "SpawnProgram.h"
+
+std::string FindVideoEncoder(std::string& missing)
+{
+    std::string ffmpeg = FindOnPath("ffmpeg");
+    if (ffmpeg.empty())
+        missing = "ffmpeg is not installed";
+    return ffmpeg;
+}
 
 VideoPipe::~VideoPipe()
 {

@@ -9,6 +9,11 @@
 
 #include "BackBufferImage.h"
 
+// The encoder Start runs: ffmpeg's path on PATH. Empty when there is none, with
+// why in missing ("ffmpeg is not installed"; on Windows, where videos are not
+// made, saying so).
+std::string FindVideoEncoder(std::string& missing);
+
 class VideoPipe {
 public:
     VideoPipe() = default;

@@ -21,10 +21,8 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "DecipherResource.h"
+#include "PlatformFiles.h"
 
 namespace {
 
@@ -115,30 +113,20 @@ std::string CppSource(const std::string& name, const std::string& input, const s
 // Writes a temporary file beside `path` and renames it into place.
 void WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
+    std::string temporary;
+    std::FILE* stream = OpenTemporaryBeside(path, temporary);
+    if (stream == nullptr)
         throw Failure{"cannot write " + path + ": " + std::strerror(errno)};
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(descriptor, bytes + written, size - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = errno;
-            close(descriptor);
-            unlink(temporary.c_str());
-            throw Failure{"cannot write " + path + ": " + std::strerror(error)};
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    // mkstemp makes the file private; give it the usual permissions.
-    const bool closed = fchmod(descriptor, 0644) == 0 && close(descriptor) == 0;
-    if (!closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        throw Failure{"cannot write " + path + ": " + std::strerror(error)};
+    const bool written = std::fwrite(data, 1, size, stream) == size;
+    int error = errno;
+    const bool closed = std::fclose(stream) == 0;
+    if (written && !closed)
+        error = errno;
+    if (!written || !closed || !MoveOnto(temporary, path)) {
+        if (written && closed)
+            error = errno;
+        std::remove(temporary.c_str());
+        throw Failure{"cannot write " + path + ": " + std::strerror(error != 0 ? error : EIO)};
     }
 }
 

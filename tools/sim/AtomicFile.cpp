@@ -1,8 +1,9 @@
 // Temporary file, then rename: the one way every output of tankflow-sim is written.
 #include "AtomicFile.h"
 
+#include "PlatformFiles.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,25 +14,6 @@ namespace {
 std::string Failure(const std::string& path, int errorNumber)
 {
     return "cannot write \"" + path + "\": " + std::strerror(errorNumber != 0 ? errorNumber : EIO);
-}
-
-// Creates the temporary file beside path, with the permissions a plain new file gets.
-std::FILE* OpenTemporary(const std::string& path, std::string& temporaryPath)
-{
-    temporaryPath = path + ".tmp-XXXXXX";
-    const int descriptor = mkstemp(temporaryPath.data());
-    if (descriptor < 0)
-        return nullptr;
-    const mode_t mask = umask(0);
-    umask(mask);
-    std::FILE* stream = fchmod(descriptor, 0666 & ~mask) == 0 ? fdopen(descriptor, "wb") : nullptr;
-    if (stream == nullptr) {
-        const int saved = errno;
-        close(descriptor);
-        unlink(temporaryPath.c_str());
-        errno = saved;
-    }
-    return stream;
 }
 
 bool IsFolder(const std::string& path)
@@ -45,7 +27,7 @@ bool IsFolder(const std::string& path)
 bool WriteFileAtomically(const std::string& path, const std::function<void(std::FILE*)>& write, std::string& error)
 {
     std::string temporaryPath;
-    std::FILE* stream = OpenTemporary(path, temporaryPath);
+    std::FILE* stream = OpenTemporaryBeside(path, temporaryPath);
     if (stream == nullptr) {
         error = Failure(path, errno);
         return false;
@@ -58,11 +40,11 @@ bool WriteFileAtomically(const std::string& path, const std::function<void(std::
         written = false;
         errorNumber = errno;
     }
-    if (written && std::rename(temporaryPath.c_str(), path.c_str()) == 0)
+    if (written && MoveOnto(temporaryPath, path))
         return true;
     if (written)
         errorNumber = errno;
-    unlink(temporaryPath.c_str());
+    std::remove(temporaryPath.c_str());
     error = Failure(path, errorNumber);
     return false;
 }
@@ -74,12 +56,12 @@ bool CheckWritable(const std::string& path, std::string& error)
         return false;
     }
     std::string temporaryPath;
-    std::FILE* stream = OpenTemporary(path, temporaryPath);
+    std::FILE* stream = OpenTemporaryBeside(path, temporaryPath);
     if (stream == nullptr) {
         error = Failure(path, errno);
         return false;
     }
     std::fclose(stream);
-    unlink(temporaryPath.c_str());
+    std::remove(temporaryPath.c_str());
     return true;
 }

@@ -1,6 +1,8 @@
 // Writing the shared parts of VTK XML files.
 #include "VtkXml.h"
 
+#include "PlatformFiles.h"
+
 #include <bit>
 
 namespace {
@@ -8,7 +10,7 @@ namespace {
 void PutLittleEndian(std::FILE* file, std::uint64_t value, int byteCount)
 {
     for (int i = 0; i < byteCount; ++i)
-        putc_unlocked(static_cast<int>((value >> (8 * i)) & 0xFF), file);
+        PutByteUnlocked(static_cast<int>((value >> (8 * i)) & 0xFF), file);
 }
 
 }  // namespace

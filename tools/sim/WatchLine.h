@@ -5,7 +5,7 @@
 #pragma once
 
 // Writes "frame F VmRSS R kB RssAnon A kB speed S" to standard output, the memory
-// read now from /proc/self/status (-1 for a field it cannot find) and the speed
+// read now (ResidentMemory.h; -1 for a field the system does not give) and the speed
 // in cells per time step, and flushes it, so that a reader of a long run sees
 // each line as its frame passes.
 void PrintWatchLine(int frame, float largestSpeed);

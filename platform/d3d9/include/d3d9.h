@@ -1,9 +1,11 @@
 // The Direct3D 9 interfaces, types and constants tankflow uses, with Direct3D 9's
 // names, argument order and values, implemented on OpenGL 3.3 core (SDL2 +
-// libepoxy) in the module d3d9.so, which the renderer loads at run time and
-// reaches only through Direct3DCreate9. In the browser the same device runs on
-// WebGL 2 (html5.h), linked into the program and found by LoadLibraryA in a
-// table; the differences are at the end of the list below.
+// libepoxy) in the module d3d9.so (d3d9.dll on Windows, loaded from the
+// executable's folder by full path, as Win32.h says), which the renderer loads
+// at run time and reaches only through Direct3DCreate9. On Windows the heap
+// settings below are not made (HeapSettingsWindows.cpp). In the browser the
+// same device runs on WebGL 2 (html5.h), linked into the program and found by
+// LoadLibraryA in a table; the differences are at the end of the list below.
 //
 // Implemented: the Direct3D interface (capabilities, adapter identity, device
 // creation on a window), and a device with an offscreen back buffer (640 × 480 in

@@ -1,6 +1,10 @@
 // The Win32 calls, types and constants tankflow uses, with Win32's names, argument
-// order and values, implemented on SDL2 for Linux, and on Emscripten's html5.h in
-// the browser (differences at the end of the list below).
+// order and values, implemented on SDL2 for Linux and for Windows, and on
+// Emscripten's html5.h in the browser (differences at the end of the list below).
+// On Windows these are our own declarations, not the system's: the real
+// <windows.h> is included only by the layer's Windows-only files
+// (ModuleLoaderWindows.cpp, ShiftJisWindows.cpp), never beside this header,
+// whose names it would clash with.
 //
 // Implemented: window classes and windows (hidden until shown, resizable), one
 // thread-wide message queue fed from SDL's events, left-button mouse messages and
@@ -30,6 +34,18 @@
 //   d3d9.so in /usr/lib/tankflow and /usr/bin holds links to them, so the
 //   installed program finds its module as the build tree's does (bin/), with
 //   no path built in.
+// - On Windows, LoadLibraryA("d3d9.dll") loads the file d3d9.dll of the
+//   executable's folder (GetModuleFileNameW) by its full path, never Windows'
+//   own d3d9.dll: with a full path the loader searches nothing else, not the
+//   system folder, PATH or the current folder; d3d9.dll is not one of the
+//   KnownDLLs that the system maps whatever the path; and no module of that
+//   name is in the process before, since nothing we link imports it (SDL is
+//   built without its Direct3D renderer), so the loader cannot hand back one
+//   already loaded. The system's module would not work anyway: the renderer
+//   calls our Direct3DCreate9 through our interfaces, not Direct3D's. (Wine
+//   alone prefers its built-in d3d9 even to a full path: run under Wine with
+//   WINEDLLOVERRIDES=d3d9=n.) Code page 932 is converted by Windows' own
+//   tables (MultiByteToWideChar) in place of iconv.
 // - Message boxes can be intercepted by tests: see SetMessageBoxHook below. Builds
 //   configured with TANKFLOW_TEST_SEAMS=ON (the presets that build the tests, not
 //   a plain configure) also log them to the file named by the environment

@@ -26,6 +26,8 @@ TEST(Win32Library, MissingOrOutsideModulesGiveNull)
         "no-such-module.dll",             // nothing of that name beside the executable
         "libSDL2.dll",                    // exists on the system's library path only
         "../bin/win32-test-module.dll",   // a path, even one that leads back to the folder
+        "..\\bin\\win32-test-module.dll", // ... with Windows' separators
+        "C:win32-test-module.dll",        // relative to a drive's current folder
         "/usr/lib/x86_64-linux-gnu/libSDL2.so",
         "",
     };
@@ -36,14 +38,16 @@ TEST(Win32Library, MissingOrOutsideModulesGiveNull)
     EXPECT_EQ(FreeLibrary(nullptr), FALSE);
 }
 
-// Windows would load a d3d9.dll planted in the current folder: here a module
-// there, loadable as it is, stays unseen.
+// Windows' search order would load a d3d9.dll planted in the current folder:
+// here a module there, loadable as it is, stays unseen (on Windows too).
 TEST(Win32Library, ModuleInCurrentFolderIsNotLoaded)
 {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("win32-plant-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    fs::copy_file(WIN32_TEST_MODULE_PATH, folder / "planted-module.so", fs::copy_options::overwrite_existing);
+    const fs::path module = WIN32_TEST_MODULE_PATH;
+    fs::copy_file(module, folder / ("planted-module" + module.extension().string()),
+                  fs::copy_options::overwrite_existing);
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
     const HMODULE planted = LoadLibraryA("planted-module.dll");
