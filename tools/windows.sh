@@ -49,7 +49,8 @@ drag with the left mouse button to orbit the view.
 
 tankflow.exe          the program (OpenGL 3.3)
 tankflow-sim.exe      the simulation without a window, writing files for ParaView
-                      (tankflow-sim.exe --help); --watch is not available here
+                      (tankflow-sim.exe --help); --watch gives the working set
+                      as VmRSS, and RssAnon as -1: Windows does not count it
 tankflow-capture.exe  the program's frames as PNG images, drawn in a hidden
                       window (tankflow-capture.exe --help); no --video here
 d3d9.dll              the program's own graphics module, loaded from this
