@@ -16,17 +16,18 @@ tools/deps.sh windows
 presets=(release sanitize fuzz web-test windows)
 
 for preset in "${presets[@]}"; do
-    echo "== $preset" >&2
+    echo "== $preset (${SECONDS} s in)" >&2
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j2
     if [ "$preset" = release ]; then
         # The package, checked against the release build's pictures.
-        echo "== package" >&2
+        echo "== package (${SECONDS} s in)" >&2
         tools/package.sh
         tools/check-package.sh
     fi
 done
 # The Windows zip, from the windows build just tested.
-echo "== windows zip" >&2
+echo "== windows zip (${SECONDS} s in)" >&2
 tools/windows.sh
+echo "== done after ${SECONDS} s" >&2
