@@ -18,7 +18,10 @@
 #                        is all the build needs.
 # Run as `tools/deps.sh web` or `tools/deps.sh windows` to fetch (and for Windows,
 # build) what that build needs, or source it for fetch_debian_source. Needs the
-# network once; later runs find the folders and the built libraries.
+# network once; later runs find the folders and the built libraries. The built
+# Windows libraries are also kept in ~/.cache/tankflow (TANKFLOW_DEPS_CACHE),
+# under a key of what they are built from, so that a new clone copies them in
+# seconds instead of building them again; removing that folder is always safe.
 set -euo pipefail
 
 deps_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -67,6 +70,22 @@ fetch_web_sources() {
 # second run builds nothing.
 build_windows_libraries() {
     local prefix=$deps/windows
+    [ -f "$prefix/.sdl2-built" ] && [ -f "$prefix/.epoxy-built" ] && return 0
+    # A build kept from an earlier clone, under a key of everything it is built
+    # from: the versions and flags below, the toolchain file and the compiler.
+    local key kept
+    key=$({ declare -f build_windows_libraries fetch_windows_sources
+            cat "$deps_root/cmake/WindowsToolchain.cmake"
+            x86_64-w64-mingw32-gcc-posix --version; } | sha256sum | cut -c1-16)
+    kept=${TANKFLOW_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tankflow}/windows-$key
+    if [ -f "$kept/.sdl2-built" ] && [ -f "$kept/.epoxy-built" ]; then
+        echo "deps: the Windows libraries built earlier, from $kept" >&2
+        rm -rf "$prefix"
+        cp -a "$kept" "$prefix"
+        return 0
+    fi
+    fetch_debian_source libsdl2 2.26.5+dfsg-1 SDL2-2.26.5
+    fetch_debian_source libepoxy 1.5.10-1 libepoxy-1.5.10 --tar-only
     mkdir -p "$prefix"
     if [ ! -f "$prefix/.sdl2-built" ]; then
         local build=$deps/build-windows/SDL2
@@ -107,11 +126,18 @@ CROSS
         meson install -C "$build" >&2
         touch "$prefix/.epoxy-built"
     fi
+    # Kept for the next clone: copied under a scratch name and renamed, so that
+    # an interrupted copy is never taken for a whole one.
+    mkdir -p "$(dirname "$kept")"
+    rm -rf "$kept.partial"
+    cp -a "$prefix" "$kept.partial"
+    rm -rf "$kept"
+    mv "$kept.partial" "$kept"
 }
 
+# The sources the Windows build compiles itself; SDL2's and libepoxy's are
+# fetched by build_windows_libraries when it builds them.
 fetch_windows_sources() {
-    fetch_debian_source libsdl2 2.26.5+dfsg-1 SDL2-2.26.5
-    fetch_debian_source libepoxy 1.5.10-1 libepoxy-1.5.10 --tar-only
     fetch_debian_source libspng 0.7.3-3 libspng-0.7.3
     fetch_debian_source zlib 1:1.2.13.dfsg-1 zlib-1.2.13
 }
