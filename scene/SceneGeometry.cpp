@@ -2,6 +2,7 @@
 #include "SceneGeometry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -32,38 +33,43 @@ constexpr std::uint32_t OneBits = __builtin_bit_cast(std::uint32_t, 1.0f);
 using StreakBuilder = void (*)(const ParticleAdvection& particles, std::uint32_t first, std::uint32_t end);
 
 // Each particle's two vertices are built in registers, with the same
-// arithmetic, lane for lane, as ColoredVertex of the shifted coordinates.
-// They are written in chunks to a small buffer that stays in the first-level
-// cache and each chunk is then copied out whole: the library's copy of a whole
-// chunk is faster here than five 16-byte stores a particle straight into the
-// array. The lines stay cached: the device reads the array right after.
+// arithmetic, lane for lane, as ColoredVertex of the shifted coordinates, and
+// stored straight into the array as six overlapping 16-byte stores: the head
+// (w = 1), its colour and zeros, the tail (w = 1) one vertex on, its colour and
+// zeros, each later store overwriting only zeros or bytes it rewrites alike.
+// The w lane is set by a mask and an or rather than by shuffles: WebAssembly
+// engines turn a general two-register shuffle into several instructions, and
+// the stores overlap rather than being shuffled into five aligned pieces for
+// the same reason. The lines stay cached: the device reads the array right after.
 void BuildInPieces(const ParticleAdvection& particles, std::uint32_t first, std::uint32_t end)
 {
     using Floats = float __attribute__((vector_size(16)));
     using Bits = std::uint32_t __attribute__((vector_size(16)));
-    static_assert(sizeof(SceneVertex) * 2 == 5 * sizeof(Floats));
-    constexpr std::uint32_t ChunkParticles = 128;  // 10 KiB of vertices
-    alignas(64) Bits chunk[5 * ChunkParticles];
+    static_assert(offsetof(SceneVertex, color0) == sizeof(Floats) && sizeof(SceneVertex) == 40);
     const Floats origin = {GridOriginX, GridOriginY, GridOriginZ, 0.0f};
-    const Bits one = {OneBits, 0, 0, 0};
-    for (std::uint32_t start = first; start < end; start += ChunkParticles) {
-        const std::uint32_t chunkEnd = std::min(end, start + ChunkParticles);
-        Bits* pieces = chunk;
-        for (std::uint32_t i = start; i < chunkEnd; ++i, pieces += 5) {
-            Floats head, tail;
-            std::memcpy(&head, &particles.positions[i], sizeof head);
-            std::memcpy(&tail, &particles.previousPositions[i], sizeof tail);
-            const Bits headBits = Bits((head - origin) * SceneUnitsPerCell);
-            const Bits tailBits = Bits((tail - origin + StreakTailShift) * SceneUnitsPerCell);
-            const Bits color = {particles.colors[i], 0, 0, 0};
-            // Vertex 2i: position, color0, texCoord0, color1, texCoord1; then vertex 2i + 1.
-            pieces[0] = __builtin_shufflevector(headBits, one, 0, 1, 2, 4);
-            pieces[1] = color;
-            pieces[2] = __builtin_shufflevector(tailBits, one, 5, 6, 0, 1);
-            pieces[3] = __builtin_shufflevector(tailBits, __builtin_shufflevector(one, color, 0, 4, 1, 2), 2, 4, 5, 6);
-            pieces[4] = Bits{};
-        }
-        std::memcpy(&StreakVertices[2 * start], chunk, (chunkEnd - start) * 2 * sizeof(SceneVertex));
+    const Bits xyz = {~0u, ~0u, ~0u, 0};
+    const Bits wOne = {0, 0, 0, OneBits};
+    const Bits zero = {};
+    // Locals, so that the stores into the array cannot be taken to change them.
+    const ParticlePosition* const positions = particles.positions;
+    const ParticlePosition* const previousPositions = particles.previousPositions;
+    const std::uint32_t* const colorsOf = particles.colors;
+    for (std::uint32_t i = first; i < end; ++i) {
+        Floats head, tail;
+        std::memcpy(&head, &positions[i], sizeof head);
+        std::memcpy(&tail, &previousPositions[i], sizeof tail);
+        const Bits headBits = (Bits((head - origin) * SceneUnitsPerCell) & xyz) | wOne;
+        const Bits tailBits = (Bits((tail - origin + StreakTailShift) * SceneUnitsPerCell) & xyz) | wOne;
+        const Bits color = {colorsOf[i], 0, 0, 0};
+        // Vertex 2i: position, then color0, texCoord0 and color1 = 0, then texCoord1
+        // = 0 with eight bytes of zeros that vertex 2i + 1's position overwrites.
+        char* const vertices = reinterpret_cast<char*>(&StreakVertices[2 * i]);
+        std::memcpy(vertices + 0, &headBits, sizeof headBits);
+        std::memcpy(vertices + 16, &color, sizeof color);
+        std::memcpy(vertices + 32, &zero, sizeof zero);
+        std::memcpy(vertices + 40, &tailBits, sizeof tailBits);
+        std::memcpy(vertices + 56, &color, sizeof color);
+        std::memcpy(vertices + 64, &zero, sizeof zero);
     }
 }
 
@@ -105,7 +111,7 @@ template <std::size_t... Line>
 
 // Four particles at a time, each 64-byte line built whole in a register and
 // stored straight into the array: five stores for four particles, where the
-// pieces take twenty and a copy; the build then takes about as long as copying
+// pieces take twenty-four; the build then takes about as long as copying
 // the bytes it reads and writes. Streaming stores were no faster here, and
 // would leave the array in memory for the device to read back. The pieces
 // build the last particles.

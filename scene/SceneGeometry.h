@@ -127,7 +127,7 @@ std::uint32_t BuildStreakVertices(const ParticleAdvection& particles);
 // in turn to show it.
 enum class StreakBuildWidth {
     Widest,     // the widest this CPU runs: the default
-    Sixteen,    // 16-byte pieces, copied out a chunk at a time: every target
+    Sixteen,    // 16-byte stores, six a particle, straight into the array: every target
     SixtyFour,  // whole 64-byte lines, four particles at a time: AVX-512 on x86
 };
 

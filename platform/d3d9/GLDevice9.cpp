@@ -408,7 +408,14 @@ HRESULT GLDevice9::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
         Rebind(vertexTextures[Stage - D3DVERTEXTEXTURESAMPLER0], object);
         return D3D_OK;
     }
-    if (Stage >= textures.size() || !MakeContextCurrent())
+    if (Stage >= textures.size())
+        return D3DERR_INVALIDCALL;
+    // The frame unbinds every stage, most of them already unbound: each GL call
+    // saved is one crossing into the browser's WebGL. The stage holds what is
+    // bound, so the same pointer is the same GL name.
+    if (textures[Stage] == object)
+        return D3D_OK;
+    if (!MakeContextCurrent())
         return D3DERR_INVALIDCALL;
     Rebind(textures[Stage], object);
     glActiveTexture(GL_TEXTURE0 + Stage);
@@ -435,6 +442,10 @@ HRESULT GLDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexEleme
 
 HRESULT GLDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
 {
+    // The bound declaration is held, so the same pointer keeps its attributes
+    // pointed; another may sit where a released one was, so it points them again.
+    if (pDecl == declaration)
+        return D3D_OK;
     declaration = static_cast<GLVertexDeclaration9*>(pDecl);
     Rebind(declarationHold, declaration);
     attributesDeclaration = nullptr;
@@ -526,22 +537,36 @@ bool GLDevice9::StreamVertices(const void* vertices, std::uint64_t vertexCount, 
     if (!vertexStream->Upload(vertices, vertexCount * stride, stride, &offset))
         return false;
     // Only the elements the program reads are fetched: the rest stay disabled.
+    // Each array is enabled, disabled or pointed again only when that changes.
     const unsigned inputs = currentProgram->activeInputs;
-    if (attributesDeclaration != declaration || attributesStride != stride || attributesInputs != inputs) {
-        for (GLuint location = 0; location < std::size(VertexInputs); ++location)
-            glDisableVertexAttribArray(location);
-        for (const GLVertexAttribute& attribute : declaration->Attributes()) {
-            if ((inputs & (1u << attribute.location)) == 0)
-                continue;
-            glEnableVertexAttribArray(attribute.location);
+    if (attributesDeclaration != declaration || attributesStride != stride) {
+        attributesDeclaration = declaration;
+        attributesStride = stride;
+        attributesPointed = 0;
+    }
+    unsigned wanted = 0;
+    for (const GLVertexAttribute& attribute : declaration->Attributes()) {
+        const unsigned bit = 1u << attribute.location;
+        if ((inputs & bit) == 0)
+            continue;
+        wanted |= bit;
+        if ((attributesPointed & bit) == 0) {
             glVertexAttribPointer(attribute.location, attribute.format.size, attribute.format.type,
                                   attribute.format.normalized, static_cast<GLsizei>(stride),
                                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(attribute.offset)));
+            attributesPointed |= bit;
         }
-        attributesDeclaration = declaration;
-        attributesStride = stride;
-        attributesInputs = inputs;
     }
+    for (GLuint location = 0; location < std::size(VertexInputs); ++location) {
+        const unsigned bit = 1u << location;
+        if ((wanted & bit) != (attributesEnabled & bit)) {
+            if ((wanted & bit) != 0)
+                glEnableVertexAttribArray(location);
+            else
+                glDisableVertexAttribArray(location);
+        }
+    }
+    attributesEnabled = wanted;
     *firstVertex = static_cast<GLint>(offset / stride);
     return true;
 }

@@ -156,5 +156,6 @@ private:
     std::unique_ptr<GLStreamBuffer> indexStream;
     const GLVertexDeclaration9* attributesDeclaration = nullptr;  // what the attributes point at
     UINT attributesStride = 0;
-    unsigned attributesInputs = 0;  // the program's active inputs as the attributes were pointed
+    unsigned attributesPointed = 0;  // by location: pointed at the declaration with the stride
+    unsigned attributesEnabled = 0;  // by location: enabled arrays
 };

@@ -3,18 +3,27 @@ switches on the inflow and the three obstacles (X C V B), lets the flow settle
 and measures, over windows of a few seconds, the renderer process's and the
 GPU process's CPU time a frame (from /proc/<pid>/stat), the frames a second and
 the program's own phases a frame (tankflow_frame_phases, timed inside the
-WebAssembly). Prints the medians as JSON in Google Benchmark's manner: a
-"benchmarks" list of name, value and unit, each with its windows' values.
+WebAssembly), and the renderer's CPU time by thread. Prints the medians as
+JSON in Google Benchmark's manner: a "benchmarks" list of name, value and
+unit, each with its windows' values.
 
     /usr/bin/python3 tools/bench/web/page_benchmark.py [--site build/web/site]
         [--renderer swiftshader|gl-egl] [--windows 5] [--seconds 4] [--settle 3]
-        [--profile FRAMES] [--top 20] [--out FILE.json]
+        [--profile FRAMES] [--top 20] [--floor clear|upload]
+        [--switch=--CHROMIUM-SWITCH ...] [--out FILE.json]
 
 --profile FRAMES takes a DevTools CPU profile of the renderer over that many
 frames and adds the functions with the most self time (share of the samples,
 idle included, and of the busy ones) under "profile". Function names of the
 WebAssembly show when the site was linked with --profiling-funcs
 (TANKFLOW_WEB_PROFILING=ON); otherwise they read wasm-function[N].
+
+--floor measures floor.html instead of the program: a canvas cleared every
+frame, and with upload the streaks' 5 242 880 bytes copied into a buffer as
+well: what any WebGL page costs the browser a frame here. The floor runs at
+the display's rate and the program far below it on this machine; the
+compositor thread's share follows the display's frames more than the page's,
+so its per-frame figures are not the program's.
 
 A benchmark, not a test: it sleeps through its windows and asserts nothing.
 Compare figures only from runs taken side by side on the same machine.
@@ -23,12 +32,14 @@ Compare figures only from runs taken side by side on the same machine.
 import argparse
 import json
 import os
+import shutil
 import statistics
 import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 
 from chromium_page import Chromium, StaticSite  # noqa: E402
@@ -45,11 +56,29 @@ def fail(message):
     sys.exit(2)
 
 
-def cpu_seconds(pid):
-    """User and system time of a process so far, from /proc/<pid>/stat."""
-    with open("/proc/%d/stat" % pid, "rb") as file:
+def cpu_seconds_of(stat_path):
+    """User and system time so far, from a /proc stat file."""
+    with open(stat_path, "rb") as file:
         fields = file.read().rsplit(b")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def cpu_seconds(pid):
+    """User and system time of a process so far, from /proc/<pid>/stat."""
+    return cpu_seconds_of("/proc/%d/stat" % pid)
+
+
+def thread_cpu_seconds(pid):
+    """User and system time of each of a process's threads so far, summed by thread name."""
+    totals = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, tid), "rb") as file:
+                name = file.read().strip().decode(errors="replace")
+            totals[name] = totals.get(name, 0.0) + cpu_seconds_of("/proc/%d/task/%s/stat" % (pid, tid))
+        except OSError:
+            pass  # the thread ended
+    return totals
 
 
 def processes_of_type(browser, kind):
@@ -64,6 +93,23 @@ def processes_of_type(browser, kind):
         except OSError:
             pass
     return found
+
+
+class FloorPage:
+    """floor.html: its frame count, and no phases."""
+
+    def __init__(self, page):
+        self.page = page
+        page.wait_for("typeof window.floorFrames === 'number' && window.floorFrames > 0", SECONDS)
+
+    def frames(self):
+        return self.page.evaluate("window.floorFrames")
+
+    def phases(self):
+        return [self.frames()] + [0.0] * len(PHASES)
+
+    def switch_features_on(self):
+        pass
 
 
 class Program:
@@ -106,9 +152,11 @@ def measure_windows(program, renderer, gpu, count, seconds):
     """Per window: CPU milliseconds a frame of each process, frames a second, phases a frame."""
     windows = []
     for _ in range(count):
+        threads = thread_cpu_seconds(renderer)
         start = (time.monotonic(), cpu_seconds(renderer), cpu_seconds(gpu), program.phases())
         time.sleep(seconds)
         end = (time.monotonic(), cpu_seconds(renderer), cpu_seconds(gpu), program.phases())
+        threads_after = thread_cpu_seconds(renderer)
         frames = end[3][0] - start[3][0]
         if frames <= 0:
             fail("the program drew no frame in %g s" % seconds)
@@ -121,6 +169,11 @@ def measure_windows(program, renderer, gpu, count, seconds):
             window["wasm_" + phase] = (end[3][1 + i] - start[3][1 + i]) / frames
         window["wasm_frame_gl_calls"] = window["wasm_frame"] - sum(
             window["wasm_" + phase] for phase in PHASES[:-1])
+        # The renderer's threads by name: the main thread runs the WebAssembly
+        # and WebGL's calls; the others (compositor, I/O) do the rest.
+        for name, total in threads_after.items():
+            key = "renderer_thread/" + name.replace(" ", "_")
+            window[key] = 1000 * (total - threads.get(name, 0.0)) / frames
         windows.append(window)
     return windows
 
@@ -176,17 +229,35 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0, help="seconds of flow before the first window")
     parser.add_argument("--profile", type=int, metavar="FRAMES", help="also a CPU profile over FRAMES frames")
     parser.add_argument("--top", type=int, default=20)
+    parser.add_argument("--floor", choices=("clear", "upload"),
+                        help="measure floor.html instead of the program: a canvas cleared every frame, and with "
+                             "upload the streaks' bytes copied into a buffer as well")
+    parser.add_argument("--switch", action="append", default=[], metavar="SWITCH",
+                        help="an extra Chromium command-line switch, e.g. --switch=--js-flags=--no-liftoff")
     parser.add_argument("--out", help="write the JSON here (via a temporary file) instead of standard output")
     arguments = parser.parse_args()
     if arguments.windows < 1 or arguments.seconds <= 0:
         fail("--windows must be at least 1 and --seconds above 0")
-    if not os.path.isfile(os.path.join(arguments.site, "tankflow.wasm")):
+    if not arguments.floor and not os.path.isfile(os.path.join(arguments.site, "tankflow.wasm")):
         fail("no web build in %s: build it first (cmake --preset web && cmake --build --preset web)"
              % arguments.site)
 
-    with StaticSite(arguments.site) as site, Chromium(renderer=arguments.renderer) as browser:
-        page = browser.open(site.url + "index.html")
-        program = Program(page)
+    with tempfile.TemporaryDirectory(prefix="tankflow-floor-") as floor_site:
+        if arguments.floor:
+            # Beside the page's own style sheet, so that the canvas is laid out alike.
+            shutil.copy(os.path.join(HERE, "floor.html"), os.path.join(floor_site, "index.html"))
+            shutil.copy(os.path.join(ROOT, "web", "page.css"), floor_site)
+        measure(arguments, floor_site if arguments.floor else arguments.site)
+
+
+def measure(arguments, site_folder):
+    with StaticSite(site_folder) as site, Chromium(renderer=arguments.renderer, switches=arguments.switch) as browser:
+        if arguments.floor:
+            page = browser.open(site.url + "index.html" + ("#upload" if arguments.floor == "upload" else ""))
+            program = FloorPage(page)
+        else:
+            page = browser.open(site.url + "index.html")
+            program = Program(page)
         program.switch_features_on()
         time.sleep(arguments.settle)
         gpus = processes_of_type(browser, "gpu-process")
@@ -199,12 +270,16 @@ def main():
         if arguments.profile:
             profile = profile_top(browser, page, program, arguments.profile, arguments.top)
         console = [line for line in page.console() if not line.startswith(("log:", "info:"))]
+    if arguments.floor:
+        windows = [{name: value for name, value in window.items() if not name.startswith("wasm_")}
+                   for window in windows]
 
     units = {"frames_per_second": "fps"}
     result = {
         "context": {
             "date": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()),
-            "site": os.path.abspath(arguments.site),
+            "site": "floor.html" + ("#upload" if arguments.floor == "upload" else "") if arguments.floor
+                    else os.path.abspath(arguments.site),
             "renderer": arguments.renderer,
             "windows": arguments.windows,
             "window_seconds": arguments.seconds,
@@ -213,10 +288,10 @@ def main():
         },
         "benchmarks": [{
             "name": "PageFrame/" + name,
-            "value": statistics.median(window[name] for window in windows),
+            "value": statistics.median(window.get(name, 0.0) for window in windows),
             "unit": units.get(name, "ms"),
-            "windows": [round(window[name], 4) for window in windows],
-        } for name in windows[0]],
+            "windows": [round(window.get(name, 0.0), 4) for window in windows],
+        } for name in dict.fromkeys(name for window in windows for name in window)],
     }
     if profile is not None:
         result["profile"] = profile
