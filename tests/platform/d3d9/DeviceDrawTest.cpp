@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -394,6 +395,100 @@ void main()
         for (const auto& [dx, dy] : {std::pair{0, 100}, std::pair{49, 149}, std::pair{25, 125}})
             EXPECT_EQ(Pixel(pixels, x + dx, dy), draw.allElements ? AllElementsColor : ColorOnly)
                 << "quad at x " << x << ", pixel (" << x + dx << ", " << dy << ")";
+        EXPECT_EQ(Pixel(pixels, x + 50, 125), Background) << "right of the quad at x " << x;
+    }
+}
+
+// The device points its vertex arrays again only when the declaration or the
+// stride changes: quads drawn through three declarations and three strides in
+// turn, each of its own colour, each land whole and in their colour. One
+// declaration has the program's stride and reads colour0 from where colour1
+// lies, so only the change of declaration tells it apart.
+TEST_F(DeviceDrawTest, LayoutsAndStridesChangingBetweenDrawsAreEachRead)
+{
+    struct CompactVertex {
+        float position[4];
+        D3DCOLOR color0;
+    };
+    struct PaddedVertex {
+        TestVertex vertex;
+        float padding[2];
+    };
+    constexpr D3DVERTEXELEMENT9 CompactElements[] = {
+        {0, 0,  D3DDECLTYPE_FLOAT4,   D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR,    0},
+        D3DDECL_END(),
+    };
+    constexpr D3DVERTEXELEMENT9 SecondColorElements[] = {
+        {0, offsetof(TestVertex, position), D3DDECLTYPE_FLOAT4,   D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, offsetof(TestVertex, color1),   D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR,    0},
+        D3DDECL_END(),
+    };
+    CreateDevice();
+    IDirect3DVertexDeclaration9* compact = nullptr;
+    IDirect3DVertexDeclaration9* secondColor = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(CompactElements, &compact), D3D_OK);
+    ASSERT_EQ(device->CreateVertexDeclaration(SecondColorElements, &secondColor), D3D_OK);
+    UseColorShaders(PixelToClip);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+
+    enum class Layout { Program, Compact, Padded, SecondColor };
+    struct Draw {
+        float x0;
+        Layout layout;
+        D3DCOLOR color;
+    };
+    const Draw draws[] = {
+        {20,  Layout::Program, 0xff20a040},
+        {100, Layout::Compact, 0xffc02060},
+        {180, Layout::Padded,  0xff6040e0},
+        {260, Layout::Program, 0xffe0e020},
+        {340, Layout::Compact, 0xff10f0f0},
+        {420, Layout::SecondColor, 0xff80ff00},
+        {500, Layout::Program, 0xff0000c0},
+    };
+    for (const Draw& draw : draws) {
+        const std::vector<TestVertex> quad = Quad(draw.x0 - 0.5f, 99.5f, draw.x0 + 49.5f, 149.5f, 0.5f, draw.color);
+        if (draw.layout == Layout::Compact) {
+            std::vector<CompactVertex> vertices;
+            for (const TestVertex& vertex : quad)
+                vertices.push_back({{vertex.position[0], vertex.position[1], vertex.position[2], vertex.position[3]},
+                                    vertex.color0});
+            device->SetVertexDeclaration(compact);
+            ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices.data(), sizeof(CompactVertex)), D3D_OK);
+            continue;
+        }
+        if (draw.layout == Layout::SecondColor) {
+            std::vector<TestVertex> vertices = quad;
+            for (TestVertex& vertex : vertices) {
+                vertex.color1 = vertex.color0;
+                vertex.color0 = 0xffff00ff;  // read only through the wrong pointer
+            }
+            device->SetVertexDeclaration(secondColor);
+            DrawStrip(vertices);
+            continue;
+        }
+        device->SetVertexDeclaration(declaration);
+        if (draw.layout == Layout::Program) {
+            DrawStrip(quad);
+            continue;
+        }
+        std::vector<PaddedVertex> vertices;
+        for (const TestVertex& vertex : quad)
+            vertices.push_back({vertex, {-1.0f, -1.0f}});
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices.data(), sizeof(PaddedVertex)), D3D_OK);
+    }
+    device->SetVertexDeclaration(declaration);
+    compact->Release();
+    secondColor->Release();
+
+    const std::vector<DWORD> pixels = ReadBackBuffer();
+    ASSERT_EQ(pixels.size(), 640u * 480u);
+    for (const Draw& draw : draws) {
+        const int x = static_cast<int>(draw.x0);
+        for (const auto& [dx, dy] : {std::pair{0, 100}, std::pair{49, 149}, std::pair{25, 125}})
+            EXPECT_EQ(Pixel(pixels, x + dx, dy), draw.color) << "quad at x " << x << ", pixel (" << x + dx << ", " << dy << ")";
         EXPECT_EQ(Pixel(pixels, x + 50, 125), Background) << "right of the quad at x " << x;
     }
 }
