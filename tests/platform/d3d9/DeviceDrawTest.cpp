@@ -19,6 +19,16 @@ using DeviceDrawTest = DeviceFixture;
 
 constexpr D3DCOLOR Background = 0xff404040;
 
+// A 50 × 50 quad of a row of quads drawn from pixel (x, 100): its two corners
+// and its centre in its colour, and the background just right of it.
+void ExpectRowQuad(const std::vector<DWORD>& pixels, int x, D3DCOLOR color)
+{
+    const auto pixel = [&pixels](int px, int py) { return pixels[py * 640 + px]; };
+    for (const auto& [dx, dy] : {std::pair{0, 100}, std::pair{49, 149}, std::pair{25, 125}})
+        EXPECT_EQ(pixel(x + dx, dy), color) << "quad at x " << x << ", pixel (" << x + dx << ", " << dy << ")";
+    EXPECT_EQ(pixel(x + 50, 125), Background) << "right of the quad at x " << x;
+}
+
 int Channel(DWORD color, int shift)
 {
     return static_cast<int>((color >> shift) & 0xFF);
@@ -390,13 +400,8 @@ void main()
 
     const std::vector<DWORD> pixels = ReadBackBuffer();
     ASSERT_EQ(pixels.size(), 640u * 480u);
-    for (const Draw& draw : draws) {
-        const int x = static_cast<int>(draw.x0);
-        for (const auto& [dx, dy] : {std::pair{0, 100}, std::pair{49, 149}, std::pair{25, 125}})
-            EXPECT_EQ(Pixel(pixels, x + dx, dy), draw.allElements ? AllElementsColor : ColorOnly)
-                << "quad at x " << x << ", pixel (" << x + dx << ", " << dy << ")";
-        EXPECT_EQ(Pixel(pixels, x + 50, 125), Background) << "right of the quad at x " << x;
-    }
+    for (const Draw& draw : draws)
+        ExpectRowQuad(pixels, static_cast<int>(draw.x0), draw.allElements ? AllElementsColor : ColorOnly);
 }
 
 // The device points its vertex arrays again only when the declaration or the
@@ -485,12 +490,8 @@ TEST_F(DeviceDrawTest, LayoutsAndStridesChangingBetweenDrawsAreEachRead)
 
     const std::vector<DWORD> pixels = ReadBackBuffer();
     ASSERT_EQ(pixels.size(), 640u * 480u);
-    for (const Draw& draw : draws) {
-        const int x = static_cast<int>(draw.x0);
-        for (const auto& [dx, dy] : {std::pair{0, 100}, std::pair{49, 149}, std::pair{25, 125}})
-            EXPECT_EQ(Pixel(pixels, x + dx, dy), draw.color) << "quad at x " << x << ", pixel (" << x + dx << ", " << dy << ")";
-        EXPECT_EQ(Pixel(pixels, x + 50, 125), Background) << "right of the quad at x " << x;
-    }
+    for (const Draw& draw : draws)
+        ExpectRowQuad(pixels, static_cast<int>(draw.x0), draw.color);
 }
 
 // A line list longer than the device draws between two flushes: every line is
